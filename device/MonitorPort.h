@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "D2XXUnit.h"
+
+namespace pravolix {
+
+struct MonitorEntry {
+    std::string description;
+    std::string serial;
+};
+
+// Finding, opening, closing and writing to one monitor through D2XXUnit.
+class MonitorPort {
+public:
+    using Sleep = std::function<void(std::chrono::milliseconds)>;
+
+    // `sleep` defaults to a real sleep of the calling thread.
+    explicit MonitorPort(D2XXUnit& unit, Sleep sleep = {});
+
+    // Every attached device whose description holds "PRAVOLIX", in the
+    // library's index order. A device whose description or serial query
+    // fails is left out, so both columns always have the same rows.
+    std::vector<MonitorEntry> ListMonitors();
+
+    bool OpenMonitor(std::string_view serial);
+    void CloseMonitor();
+    bool WriteUSB(std::string_view text);
+
+    // Each character, a 2 ms pause after each, then CR with no pause.
+    void SendCommand(std::string_view command);
+
+    bool PortOpen() const { return portOpen_; }
+    D2XXUnit& unit() { return unit_; }
+
+private:
+    D2XXUnit& unit_;
+    Sleep sleep_;
+    bool portOpen_ = false;
+};
+
+}  // namespace pravolix

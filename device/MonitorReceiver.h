@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+#include "MonitorPort.h"
+#include "Reading.h"
+#include "ReceiveText.h"
+
+namespace pravolix {
+
+// The reception half of the 100 ms tick: read what is waiting, append it,
+// cut at most one line and turn a reading line into a reading.
+class MonitorReceiver {
+public:
+    explicit MonitorReceiver(MonitorPort& port);
+
+    std::optional<Reading> tick();
+
+    ReceiveText& receiveText() { return receiveText_; }
+
+private:
+    MonitorPort& port_;
+    ReceiveText receiveText_;
+};
+
+}  // namespace pravolix

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pravolix {
+
+// One field per key of the settings file, in the file's order. Texts hold
+// single-byte characters. The start values are those the window has before
+// the load, which matter when the load stops at a bad Separator.
+struct Settings {
+    std::int32_t MFTop = 0;
+    std::int32_t MFLeft = 0;
+    std::uint32_t Interval = 0;
+    bool UseTimeStamp = false;
+    char Separator = 0;
+    std::uint16_t Delay = 0;
+    std::uint16_t WLevel = 0;
+    bool UseEM = false;
+    std::string EMName;
+    std::string EMAdd;
+};
+
+// How the SMTP connection is protected; `Auto` upgrades when STARTTLS is offered.
+enum class MailTls { Auto, Required, Implicit, Off };
+
+// Mail server settings of the installation; the password lives in the
+// credential store, never here.
+struct MailServerSettings {
+    std::string EMHost;
+    std::uint16_t EMPort = 25;
+    std::string EMUser;
+    std::string EMFrom;
+    MailTls EMTls = MailTls::Auto;
+};
+
+}  // namespace pravolix

@@ -1,0 +1,114 @@
+#include "SettingsStore.h"
+
+#include "IntegerText.h"
+
+namespace pravolix {
+namespace {
+
+constexpr std::string_view kWindow = "Window";
+constexpr std::string_view kSystem = "System";
+constexpr std::string_view kConfig = "Config";
+constexpr std::string_view kMail = "Mail";
+constexpr std::size_t kMaxTextLength = 2047;
+
+std::string_view tlsName(MailTls tls) {
+    switch (tls) {
+        case MailTls::Required: return "required";
+        case MailTls::Implicit: return "implicit";
+        case MailTls::Off: return "off";
+        case MailTls::Auto: break;
+    }
+    return "auto";
+}
+
+MailTls tlsFromName(std::string_view name) {
+    for (MailTls tls : {MailTls::Auto, MailTls::Required, MailTls::Implicit, MailTls::Off})
+        if (tlsName(tls) == name) return tls;
+    return MailTls::Auto;
+}
+
+}  // namespace
+
+char decodeSeparator(std::string_view value) {
+    if (value.empty()) return '\t';
+    if (value.front() == '#') return static_cast<char>(strictIntegerText(value.substr(1)) & 0xFF);
+    return value.front();
+}
+
+SettingsStore::SettingsStore(std::string iniPath) : file_(std::move(iniPath)) {}
+
+std::string SettingsStore::iniPathFor(std::string_view executablePath) {
+    const std::size_t dot = executablePath.rfind('.');
+    const std::size_t separator = executablePath.find_last_of("\\/:");
+    if (dot != std::string_view::npos && (separator == std::string_view::npos || dot > separator))
+        return std::string(executablePath.substr(0, dot)) + ".INI";
+    return std::string(executablePath) + ".INI";
+}
+
+std::int32_t SettingsStore::readInteger(std::string_view section, std::string_view key,
+                                        std::int32_t fallback) const {
+    const auto value = file_.read(section, key);
+    return value ? lenientIntegerText(*value, fallback) : fallback;
+}
+
+std::string SettingsStore::readText(std::string_view section, std::string_view key) const {
+    std::string value = file_.read(section, key).value_or("");
+    if (value.size() > kMaxTextLength) value.resize(kMaxTextLength);
+    return value;
+}
+
+void SettingsStore::load(Settings& settings,
+                         const std::function<void(std::uint32_t)>& intervalRead) const {
+    settings.MFTop = readInteger(kWindow, "MFTop", 50);
+    settings.MFLeft = readInteger(kWindow, "MFLeft", 50);
+    settings.Interval = static_cast<std::uint32_t>(readInteger(kSystem, "Interval", 1000));
+    if (intervalRead) intervalRead(settings.Interval);
+    settings.UseTimeStamp = readInteger(kSystem, "UseTimeStamp", 1) != 0;
+    settings.Separator = decodeSeparator(file_.read(kSystem, "Separator").value_or("#9"));
+    settings.Delay = static_cast<std::uint16_t>(readInteger(kConfig, "Delay", 60));
+    settings.WLevel = static_cast<std::uint16_t>(readInteger(kConfig, "WLevel", 100));
+    settings.UseEM = readInteger(kConfig, "UseEM", 0) != 0;
+    settings.EMName = readText(kConfig, "EMName");
+    settings.EMAdd = readText(kConfig, "EMAdd");
+}
+
+void SettingsStore::storeWindowPosition(std::int32_t top, std::int32_t left) const {
+    file_.write(kWindow, "MFTop", std::to_string(top));
+    file_.write(kWindow, "MFLeft", std::to_string(left));
+}
+
+void SettingsStore::writeDelay(std::uint16_t delay) const {
+    file_.write(kConfig, "Delay", std::to_string(delay));
+}
+
+void SettingsStore::writeWLevel(std::uint16_t level) const {
+    file_.write(kConfig, "WLevel", std::to_string(level));
+}
+
+void SettingsStore::writeUseEM(bool useEM) const { file_.write(kConfig, "UseEM", useEM ? "1" : "0"); }
+
+void SettingsStore::writeEMName(std::string_view name) const { file_.write(kConfig, "EMName", name); }
+
+void SettingsStore::writeEMAdd(std::string_view address) const {
+    file_.write(kConfig, "EMAdd", address);
+}
+
+MailServerSettings SettingsStore::loadMailServer() const {
+    MailServerSettings mail;
+    mail.EMHost = readText(kMail, "EMHost");
+    mail.EMPort = static_cast<std::uint16_t>(readInteger(kMail, "EMPort", 25));
+    mail.EMUser = readText(kMail, "EMUser");
+    mail.EMFrom = readText(kMail, "EMFrom");
+    mail.EMTls = tlsFromName(readText(kMail, "EMTls"));
+    return mail;
+}
+
+void SettingsStore::storeMailServer(const MailServerSettings& mail) const {
+    file_.write(kMail, "EMHost", mail.EMHost);
+    file_.write(kMail, "EMPort", std::to_string(mail.EMPort));
+    file_.write(kMail, "EMUser", mail.EMUser);
+    file_.write(kMail, "EMFrom", mail.EMFrom);
+    file_.write(kMail, "EMTls", tlsName(mail.EMTls));
+}
+
+}  // namespace pravolix

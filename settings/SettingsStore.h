@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "IniFile.h"
+#include "Settings.h"
+
+namespace pravolix {
+
+// The one place that spells the settings file's sections and keys.
+class SettingsStore {
+public:
+    explicit SettingsStore(std::string iniPath);
+
+    // The executable's path with its extension replaced by ".INI" (or ".INI" appended).
+    static std::string iniPathFor(std::string_view executablePath);
+
+    const std::string& iniPath() const { return file_.path(); }
+
+    // Reads every key in the file's order into `settings`. `intervalRead` is
+    // called right after Interval is known. A bad "#" Separator raises and
+    // leaves the later fields at their start values.
+    void load(Settings& settings, const std::function<void(std::uint32_t)>& intervalRead) const;
+
+    void storeWindowPosition(std::int32_t top, std::int32_t left) const;
+
+    void writeDelay(std::uint16_t delay) const;
+    void writeWLevel(std::uint16_t level) const;
+    void writeUseEM(bool useEM) const;
+    void writeEMName(std::string_view name) const;
+    void writeEMAdd(std::string_view address) const;
+
+    MailServerSettings loadMailServer() const;
+    void storeMailServer(const MailServerSettings& mail) const;
+
+private:
+    std::int32_t readInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
+    std::string readText(std::string_view section, std::string_view key) const;
+
+    IniFile file_;
+};
+
+// Decodes a Separator value: "#<integer>" gives that character code's low
+// 8 bits (raising on a bad integer), anything else its first character; an
+// empty value gives the tab.
+char decodeSeparator(std::string_view value);
+
+}  // namespace pravolix
