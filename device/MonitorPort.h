@@ -13,6 +13,8 @@ namespace pravolix {
 struct MonitorEntry {
     std::string description;
     std::string serial;
+
+    bool operator==(const MonitorEntry&) const = default;
 };
 
 // Finding, opening, closing and writing to one monitor through D2XXUnit.

@@ -25,6 +25,8 @@ public:
     std::string_view pending() const;
 
 private:
+    void compact();
+
     std::size_t cap_;
     std::string text_;
     std::size_t start_ = 0;

@@ -1,0 +1,177 @@
+// The twelve D2XX entry points, with C linkage, served by simulated monitors.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "D2xxFunctions.h"
+#include "SimMonitor.h"
+
+using pravolix::d2xx::Handle;
+using pravolix::d2xx::Status;
+using pravolix::sim::SimMonitor;
+
+#define SIM_EXPORT extern "C" __attribute__((visibility("default")))
+
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_ListDevices(void* arg1, void* arg2, std::uint32_t flags);
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_OpenEx(void* arg, std::uint32_t flags, Handle* handle);
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_Close(Handle handle);
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_Read(Handle handle, void* buffer, std::uint32_t count,
+                                         std::uint32_t* done);
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_Write(Handle handle, void* buffer, std::uint32_t count,
+                                          std::uint32_t* done);
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_SetBaudRate(Handle handle, std::uint32_t baud);
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_SetDataCharacteristics(Handle handle, std::uint8_t wordLength,
+                                                           std::uint8_t stopBits,
+                                                           std::uint8_t parity);
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_SetFlowControl(Handle handle, std::uint16_t flow,
+                                                   std::uint8_t xon, std::uint8_t xoff);
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_SetDtr(Handle handle);
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_SetRts(Handle handle);
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_SetTimeouts(Handle handle, std::uint32_t readMs,
+                                                std::uint32_t writeMs);
+SIM_EXPORT Status PRAVOLIX_FTAPI FT_GetStatus(Handle handle, std::uint32_t* rxBytes,
+                                              std::uint32_t* txBytes, std::uint32_t* events);
+
+// The program resolves these by name into its table; a drifted signature would
+// only show up as a crash there, so check it here.
+#define SIM_SAME_TYPE(entry, function) \
+    static_assert(std::is_same_v<decltype(pravolix::d2xx::Functions::entry), decltype(&function)>)
+SIM_SAME_TYPE(ListDevices, FT_ListDevices);
+SIM_SAME_TYPE(OpenEx, FT_OpenEx);
+SIM_SAME_TYPE(Close, FT_Close);
+SIM_SAME_TYPE(Read, FT_Read);
+SIM_SAME_TYPE(Write, FT_Write);
+SIM_SAME_TYPE(SetBaudRate, FT_SetBaudRate);
+SIM_SAME_TYPE(SetDataCharacteristics, FT_SetDataCharacteristics);
+SIM_SAME_TYPE(SetFlowControl, FT_SetFlowControl);
+SIM_SAME_TYPE(SetDtr, FT_SetDtr);
+SIM_SAME_TYPE(SetRts, FT_SetRts);
+SIM_SAME_TYPE(SetTimeouts, FT_SetTimeouts);
+SIM_SAME_TYPE(GetStatus, FT_GetStatus);
+
+namespace {
+
+constexpr Status kOk = 0;
+constexpr Status kInvalidHandle = 1;
+constexpr Status kDeviceNotFound = 2;
+constexpr Status kDeviceNotOpened = 3;
+constexpr Status kInvalidParameter = 6;
+
+constexpr std::size_t kDescriptionBytes = 64;
+constexpr std::size_t kSerialBytes = 16;
+
+// Read once, on the first call: the attached devices do not change during a run.
+std::vector<std::unique_ptr<SimMonitor>>& monitors() {
+    static std::vector<std::unique_ptr<SimMonitor>> attached = [] {
+        std::vector<std::unique_ptr<SimMonitor>> made;
+        for (auto& config : pravolix::sim::loadConfig())
+            made.push_back(std::make_unique<SimMonitor>(std::move(config)));
+        return made;
+    }();
+    return attached;
+}
+
+SimMonitor* openMonitor(Handle handle) {
+    for (auto& monitor : monitors())
+        if (monitor.get() == handle && monitor->isOpen) return monitor.get();
+    return nullptr;
+}
+
+// Zero-terminated when it fits, like the real driver fills its fixed buffers.
+void copyText(const std::string& text, void* into, std::size_t size) {
+    const std::size_t length = std::min(text.size(), size - 1);
+    std::memcpy(into, text.data(), length);
+    static_cast<char*>(into)[length] = 0;
+}
+
+}  // namespace
+
+Status FT_ListDevices(void* arg1, void* arg2, std::uint32_t flags) {
+    namespace d2xx = pravolix::d2xx;
+    if (flags == d2xx::kListNumberOnly) {
+        if (!arg1) return kInvalidParameter;
+        *static_cast<std::uint32_t*>(arg1) = static_cast<std::uint32_t>(monitors().size());
+        return kOk;
+    }
+    if (!arg2) return kInvalidParameter;
+    const auto index = reinterpret_cast<std::uintptr_t>(arg1);
+    if (index >= monitors().size()) return kDeviceNotFound;
+    const auto& config = monitors()[index]->config();
+    if (flags == (d2xx::kListByIndex | d2xx::kOpenByDescription))
+        copyText(config.description, arg2, kDescriptionBytes);
+    else if (flags == (d2xx::kListByIndex | d2xx::kOpenBySerialNumber))
+        copyText(config.serial, arg2, kSerialBytes);
+    else
+        return kInvalidParameter;
+    return kOk;
+}
+
+Status FT_OpenEx(void* arg, std::uint32_t flags, Handle* handle) {
+    if (flags != pravolix::d2xx::kOpenBySerialNumber) return kInvalidParameter;
+    if (!arg || !handle) return kInvalidParameter;
+    const char* serial = static_cast<const char*>(arg);
+    for (auto& monitor : monitors()) {
+        if (monitor->config().serial != serial) continue;
+        if (!monitor->config().openable || monitor->isOpen) return kDeviceNotOpened;
+        monitor->isOpen = true;
+        *handle = monitor.get();
+        return kOk;
+    }
+    return kDeviceNotFound;
+}
+
+Status FT_Close(Handle handle) {
+    SimMonitor* monitor = openMonitor(handle);
+    if (!monitor) return kInvalidHandle;
+    monitor->isOpen = false;
+    return kOk;
+}
+
+Status FT_Read(Handle handle, void* buffer, std::uint32_t count, std::uint32_t* done) {
+    SimMonitor* monitor = openMonitor(handle);
+    if (!monitor) return kInvalidHandle;
+    *done = static_cast<std::uint32_t>(monitor->read(static_cast<std::uint8_t*>(buffer), count));
+    return kOk;
+}
+
+Status FT_Write(Handle handle, void* buffer, std::uint32_t count, std::uint32_t* done) {
+    SimMonitor* monitor = openMonitor(handle);
+    if (!monitor) return kInvalidHandle;
+    monitor->receive(static_cast<const std::uint8_t*>(buffer), count);
+    *done = count;
+    return kOk;
+}
+
+// The line settings are accepted as given: the simulated monitor has no line to get wrong.
+Status FT_SetBaudRate(Handle handle, std::uint32_t) {
+    return openMonitor(handle) ? kOk : kInvalidHandle;
+}
+
+Status FT_SetDataCharacteristics(Handle handle, std::uint8_t, std::uint8_t, std::uint8_t) {
+    return openMonitor(handle) ? kOk : kInvalidHandle;
+}
+
+Status FT_SetFlowControl(Handle handle, std::uint16_t, std::uint8_t, std::uint8_t) {
+    return openMonitor(handle) ? kOk : kInvalidHandle;
+}
+
+Status FT_SetDtr(Handle handle) { return openMonitor(handle) ? kOk : kInvalidHandle; }
+
+Status FT_SetRts(Handle handle) { return openMonitor(handle) ? kOk : kInvalidHandle; }
+
+Status FT_SetTimeouts(Handle handle, std::uint32_t, std::uint32_t) {
+    return openMonitor(handle) ? kOk : kInvalidHandle;
+}
+
+Status FT_GetStatus(Handle handle, std::uint32_t* rxBytes, std::uint32_t* txBytes,
+                    std::uint32_t* events) {
+    SimMonitor* monitor = openMonitor(handle);
+    if (!monitor) return kInvalidHandle;
+    *rxBytes = static_cast<std::uint32_t>(monitor->bytesDue());
+    *txBytes = 0;
+    *events = 0;
+    return kOk;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace pravolix::sim {
+
+enum class Scenario { PumpDown, Steady, Warning, Fault, Garbage, CrLf };
+
+// One simulated FTDI bridge. The defaults are the single monitor the
+// simulator shows when no configuration file exists.
+struct DeviceConfig {
+    std::string description = "PRAVOLIX VM-1";
+    std::string serial = "PV000001";
+    bool openable = true;
+    Scenario scenario = Scenario::PumpDown;
+    int value = 50;           // steady: every reading
+    int after = 70;           // warning, fault: readings before things go wrong
+    double pumpSeconds = 15;  // time constant of the pump-down curve
+    int replyDelayMs = 5;     // from the request's CR to the reply being readable
+};
+
+// Reads "[device]" sections of key = value lines; '#' and ';' start comments.
+std::vector<DeviceConfig> parseConfig(std::istream& text);
+
+// PRAVOLIX_SIM_CONFIG when set, else ftd2xx-sim.conf beside this library.
+// No file gives the one default monitor.
+std::vector<DeviceConfig> loadConfig();
+
+}  // namespace pravolix::sim

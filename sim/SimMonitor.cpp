@@ -1,0 +1,108 @@
+#include "SimMonitor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pravolix::sim {
+
+namespace {
+
+constexpr double kAtmosphere = 760;
+constexpr double kUltimateVacuum = 25;
+constexpr int kWarningStart = 120;
+constexpr int kWarningRisePerReading = 10;
+
+}  // namespace
+
+SimMonitor::SimMonitor(DeviceConfig config) : config_(std::move(config)) {}
+
+void SimMonitor::receive(const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bytes[i] == '\r') {
+            runCommand(commandText_);
+            commandText_.clear();
+        } else {
+            commandText_ += static_cast<char>(bytes[i]);
+        }
+    }
+}
+
+std::size_t SimMonitor::bytesDue() const {
+    const auto now = Clock::now();
+    std::size_t due = 0;
+    for (const Reply& reply : replies_) {
+        if (reply.due > now) break;
+        due += reply.bytes.size();
+    }
+    return due;
+}
+
+std::size_t SimMonitor::read(std::uint8_t* into, std::size_t most) {
+    const auto now = Clock::now();
+    std::size_t done = 0;
+    while (done < most && !replies_.empty() && replies_.front().due <= now) {
+        std::string& bytes = replies_.front().bytes;
+        const std::size_t taken = std::min(most - done, bytes.size());
+        std::memcpy(into + done, bytes.data(), taken);
+        done += taken;
+        bytes.erase(0, taken);
+        if (bytes.empty()) replies_.pop_front();
+    }
+    return done;
+}
+
+void SimMonitor::runCommand(const std::string& command) {
+    if (command == "V") {
+        answer("PRAVOLIX SIM 1.0");
+    } else if (command == "R") {
+        if (config_.scenario == Scenario::Garbage) answer(garbageLine());
+        answer("mmHg:" + std::to_string(nextReading()));
+    }
+    // "S20" and anything unknown pass without an answer.
+}
+
+void SimMonitor::answer(std::string line) {
+    line += config_.scenario == Scenario::CrLf ? "\r\n" : "\r";
+    replies_.push_back(
+        {Clock::now() + std::chrono::milliseconds(config_.replyDelayMs), std::move(line)});
+}
+
+int SimMonitor::nextReading() {
+    if (!firstRequest_) firstRequest_ = Clock::now();
+    const int index = readingsSent_++;
+    const int pumped = static_cast<int>(std::lround(pumpDownValue()));
+    switch (config_.scenario) {
+        case Scenario::Steady:
+            return config_.value;
+        case Scenario::Warning:
+            if (index < config_.after) return pumped;
+            return std::min(kWarningStart + kWarningRisePerReading * (index - config_.after),
+                            static_cast<int>(kAtmosphere));
+        case Scenario::Fault:
+            return index < config_.after ? pumped : 0;
+        default:
+            return pumped;
+    }
+}
+
+double SimMonitor::pumpDownValue() const {
+    const std::chrono::duration<double> elapsed = Clock::now() - *firstRequest_;
+    const double seconds = std::max(config_.pumpSeconds, 0.001);
+    return kUltimateVacuum + (kAtmosphere - kUltimateVacuum) * std::exp(-elapsed.count() / seconds);
+}
+
+// Line noise between replies: any byte but CR, with at least one NUL in it.
+std::string SimMonitor::garbageLine() {
+    std::uniform_int_distribution<int> length(1, 24);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string line(static_cast<std::size_t>(length(random_)), '\0');
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const int value = byte(random_);
+        line[i] = static_cast<char>(value == '\r' ? 0 : value);
+    }
+    std::shuffle(line.begin(), line.end(), random_);
+    return line;
+}
+
+}  // namespace pravolix::sim

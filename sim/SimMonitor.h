@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "SimConfig.h"
+
+namespace pravolix::sim {
+
+// One simulated monitor behind its bridge: takes command bytes, answers "V"
+// and "R" after a short delay, and keeps the answers until they are read.
+class SimMonitor {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit SimMonitor(DeviceConfig config);
+
+    const DeviceConfig& config() const { return config_; }
+    bool isOpen = false;
+
+    void receive(const std::uint8_t* bytes, std::size_t count);
+    // Bytes whose time has come; later answers stay invisible until then.
+    std::size_t bytesDue() const;
+    std::size_t read(std::uint8_t* into, std::size_t most);
+
+private:
+    struct Reply {
+        Clock::time_point due;
+        std::string bytes;
+    };
+
+    void runCommand(const std::string& command);
+    void answer(std::string line);
+    int nextReading();
+    double pumpDownValue() const;
+    std::string garbageLine();
+
+    DeviceConfig config_;
+    std::string commandText_;
+    std::deque<Reply> replies_;
+    std::optional<Clock::time_point> firstRequest_;
+    int readingsSent_ = 0;
+    std::mt19937 random_{20240611};
+};
+
+}  // namespace pravolix::sim
