@@ -1,0 +1,59 @@
+#include "LogFormat.h"
+
+namespace pravolix {
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+const std::string kRule(31, '-');
+
+std::string twoDigits(int value) {
+    return std::string{char('0' + value / 10 % 10), char('0' + value % 10)};
+}
+
+}  // namespace
+
+std::string LogFormat::fileName(const QDateTime& start) {
+    const QDate date = start.date();
+    const QTime time = start.time();
+    return "PRAVOLIX_" + twoDigits(date.year() % 100) + twoDigits(date.month()) +
+           twoDigits(date.day()) + "_" + twoDigits(time.hour()) + twoDigits(time.minute()) +
+           twoDigits(time.second()) + ".txt";
+}
+
+std::string LogFormat::header(const std::string& version, const std::string& serial) const {
+    std::string text = std::string("ORVANE PRAVOLIX LOG FILE") + kLineEnd + kRule + kLineEnd +
+                       "Application Version   : " + version + kLineEnd +
+                       "Pravolix Serial Number   : " + serial + kLineEnd + kRule + kLineEnd +
+                       kLineEnd;
+    if (useTimeStamp)
+        text += std::string("DATE") + separator + "TIME" + separator + "mm Hg" + kLineEnd;
+    return text;
+}
+
+std::string LogFormat::record(const std::string& readingText, const QDateTime& now) const {
+    std::string text;
+    if (useTimeStamp) {
+        const QDate date = now.date();
+        const QTime time = now.time();
+        text = twoDigits(date.day()) + "." + twoDigits(date.month()) + "." +
+               std::to_string(date.year()) + separator + twoDigits(time.hour()) + timeSeparator +
+               twoDigits(time.minute()) + timeSeparator + twoDigits(time.second()) + separator;
+    }
+    return text + readingText + kLineEnd;
+}
+
+char timeSeparatorOf(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    const qsizetype hour = format.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive);
+    if (hour < 0) return ':';
+    qsizetype i = hour;
+    while (i < format.size() && format[i].toLower() == QLatin1Char('h')) ++i;
+    if (i >= format.size()) return ':';
+    const QChar separator = format[i];
+    if (separator.isLetterOrNumber() || separator.isSpace() || separator.unicode() > 0x7E ||
+        separator == QLatin1Char('\''))
+        return ':';
+    return static_cast<char>(separator.unicode());
+}
+
+}  // namespace pravolix

@@ -1,0 +1,62 @@
+#pragma once
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+
+namespace pravolix {
+
+class ClickableLabel;
+class ListBox;
+
+// Every control of the main window, named as the window's handlers know them.
+struct MainFormControls {
+    QStackedWidget* pc1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* btnConfig = nullptr;
+    QPushButton* btnAbout = nullptr;
+    QStatusBar* sb1 = nullptr;
+
+    QWidget* tsPH = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lbpHValue = nullptr;
+    QLabel* lbWarning = nullptr;
+    QToolButton* sb5 = nullptr;
+    QToolButton* sb6 = nullptr;
+
+    QWidget* tsConnect = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    ListBox* lb1 = nullptr;
+    ListBox* lb2 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+
+    QWidget* tsAbout = nullptr;
+    ClickableLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* lbVersion = nullptr;
+    ClickableLabel* Label3 = nullptr;
+
+    QWidget* tsCal = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* edDelay = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* edWLevel = nullptr;
+    QCheckBox* cb1 = nullptr;
+    QToolButton* btnMailServer = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* edEMName = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* edEMAddress = nullptr;
+    QToolButton* btnSaveAll = nullptr;
+};
+
+// Creates the controls on `form` at the positions and sizes of the layout.
+MainFormControls buildMainFormControls(QWidget* form);
+
+}  // namespace pravolix

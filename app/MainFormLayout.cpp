@@ -1,0 +1,182 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSvgRenderer>
+#include <QPainter>
+#include <QToolButton>
+#include <algorithm>
+
+#include "AppConstants.h"
+#include "ClickableLabel.h"
+#include "ListBox.h"
+#include "MainFormControls.h"
+
+namespace pravolix {
+namespace {
+
+// Metric stand-ins for the fonts the layout was drawn with.
+constexpr const char* kSansFont = "Liberation Sans";
+constexpr const char* kMonoFont = "Liberation Mono";
+
+QFont pixelFont(const char* family, int pixels, bool bold = false, bool underline = false) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel* label(QWidget* page, const char* name, const char* text, QRect box, QFont font = {}) {
+    auto* result = place(new QLabel(QString::fromLatin1(text), page), name, box.x(), box.y(),
+                         box.width(), box.height());
+    if (font != QFont()) result->setFont(font);
+    return result;
+}
+
+QPixmap svgPixmap(const QString& path, QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(path);
+    QSizeF drawn = renderer.defaultSize().scaled(size, Qt::KeepAspectRatio);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF((size.width() - drawn.width()) / 2,
+                                             (size.height() - drawn.height()) / 2),
+                                     drawn));
+    return pixmap;
+}
+
+QPushButton* bigButton(QWidget* form, const char* name, const char* text, const char* icon, int top) {
+    auto* button = place(new QPushButton(QString::fromLatin1(text), form), name, 354, top, 180, 48);
+    button->setFont(pixelFont(kSansFont, 15, true));
+    button->setIcon(QIcon(QString::fromLatin1(icon)));
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+QToolButton* speedButton(QWidget* page, const char* name, const char* tooltip, const char* icon,
+                         int left, int top, int iconSize) {
+    auto* button = place(new QToolButton(page), name, left, top, 28, 27);
+    button->setToolTip(QString::fromLatin1(tooltip));
+    button->setIcon(QIcon(QString::fromLatin1(icon)));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QLineEdit* edit(QWidget* page, const char* name, QRect box) {
+    return place(new QLineEdit(page), name, box.x(), box.y(), box.width(), box.height());
+}
+
+void buildReadingPage(MainFormControls& c) {
+    QWidget* page = c.tsPH;
+    const QFont big = pixelFont(kMonoFont, 61, true);
+    c.Label2 = label(page, "Label2", "mm Hg", {0, 32, 185, 68}, big);
+    c.Label2->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    c.lbpHValue = label(page, "lbpHValue", "---", {144, 32, 185, 66}, big);
+    c.lbpHValue->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    QPalette blue = c.lbpHValue->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    c.lbpHValue->setPalette(blue);
+    c.lbWarning = label(page, "lbWarning", "", {7, 101, 228, 28}, pixelFont(kMonoFont, 27, true));
+    QPalette black = c.lbWarning->palette();
+    black.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    c.lbWarning->setPalette(black);
+    c.sb5 = speedButton(page, "sb5", "Collect vacuum data to disk", ":/icons/collect.svg", 286, 105, 16);
+    c.sb6 = speedButton(page, "sb6", "Stop data collection", ":/icons/stop.svg", 315, 105, 18);
+    c.sb5->setEnabled(false);
+    c.sb6->setEnabled(false);
+}
+
+void buildConnectPage(MainFormControls& c) {
+    QWidget* page = c.tsConnect;
+    const QFont caption = pixelFont(kSansFont, 15, true);
+    c.Label7 = label(page, "Label7", "Name", {10, 0, 42, 16}, caption);
+    c.Label8 = label(page, "Label8", "S/N", {217, 0, 29, 16}, caption);
+    c.lb1 = place(new ListBox(page), "lb1", 10, 21, 208, 111);
+    c.lb2 = place(new ListBox(page), "lb2", 217, 21, 89, 111);
+    c.SpeedButton2 = speedButton(page, "SpeedButton2", "Refresh", ":/icons/refresh.svg", 315, 21, 18);
+}
+
+void buildAboutPage(MainFormControls& c) {
+    QWidget* page = c.tsAbout;
+    c.Image1 = place(new ClickableLabel(page), "Image1", 0, 10, 119, 50);
+    c.Image1->setPixmap(svgPixmap(QStringLiteral(":/icons/logo.svg"), QSize(119, 50)));
+    c.Image1->setCursor(Qt::PointingHandCursor);
+    c.Label1 = label(page, "Label1", "Pravolix", {148, 15, 174, 20}, pixelFont(kSansFont, 19, true));
+    QPalette navy = c.Label1->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    c.Label1->setPalette(navy);
+    c.lbVersion = label(page, "lbVersion", "", {190, 39, 89, 16});
+    c.Label3 = place(new ClickableLabel(page), "Label3", 7, 69, 108, 20);
+    c.Label3->setText(QString::fromLatin1(kMakerHost));
+    c.Label3->setFont(pixelFont(kSansFont, 19, true, true));
+    QPalette teal = c.Label3->palette();
+    teal.setColor(QPalette::WindowText, QColor(0, 128, 128));
+    c.Label3->setPalette(teal);
+    c.Label3->setCursor(Qt::PointingHandCursor);
+    // Sized to its text, keeping its place, as the stand-in font runs wider.
+    c.Label3->resize(std::max(108, c.Label3->sizeHint().width()), 20);
+}
+
+void buildConfigPage(MainFormControls& c) {
+    QWidget* page = c.tsCal;
+    c.Label5 = label(page, "Label5", "Initial delay [s]", {0, 5, 85, 16});
+    c.edDelay = edit(page, "edDelay", {91, 0, 48, 24});
+    c.Label6 = label(page, "Label6", "Warning level [mm Hg]", {148, 5, 136, 16});
+    c.edWLevel = edit(page, "edWLevel", {298, 0, 48, 24});
+    c.cb1 = place(new QCheckBox(QStringLiteral("Use warning e-mail"), page), "cb1", 0, 37, 138, 21);
+    c.cb1->setLayoutDirection(Qt::RightToLeft);
+    c.btnMailServer = speedButton(page, "btnMailServer", "Mail server settings",
+                                  ":/icons/mailserver.svg", 148, 34, 16);
+    c.Label4 = label(page, "Label4", "Name", {0, 70, 37, 16});
+    c.edEMName = edit(page, "edEMName", {91, 65, 212, 24});
+    c.Label9 = label(page, "Label9", "E-mail", {0, 103, 38, 16});
+    c.edEMAddress = edit(page, "edEMAddress", {91, 98, 212, 24});
+    c.btnSaveAll = speedButton(page, "btnSaveAll", "Save all", ":/icons/save.svg", 313, 97, 16);
+}
+
+QWidget* page(QStackedWidget* container, const char* name) {
+    auto* result = new QWidget(container);
+    result->setObjectName(QString::fromLatin1(name));
+    container->addWidget(result);
+    return result;
+}
+
+}  // namespace
+
+MainFormControls buildMainFormControls(QWidget* form) {
+    form->setFont(pixelFont(kSansFont, 11));
+    MainFormControls c;
+    c.pc1 = place(new QStackedWidget(form), "pc1", 0, 0, 356, 144);
+    c.BitBtn1 = bigButton(form, "BitBtn1", "&Connect", ":/icons/plug.svg", 0);
+    c.btnConfig = bigButton(form, "btnConfig", "C&onfig", ":/icons/config.svg", 48);
+    c.btnAbout = bigButton(form, "btnAbout", "&About", ":/icons/about.svg", 96);
+    c.sb1 = place(new QStatusBar(form), "sb1", 0, 148, 534, 19);
+    c.sb1->setSizeGripEnabled(false);
+    c.sb1->showMessage(QStringLiteral("Pravolix not connected"));
+
+    c.tsPH = page(c.pc1, "tsPH");
+    c.tsConnect = page(c.pc1, "tsConnect");
+    c.tsAbout = page(c.pc1, "tsAbout");
+    c.tsCal = page(c.pc1, "tsCal");
+    buildReadingPage(c);
+    buildConnectPage(c);
+    buildAboutPage(c);
+    buildConfigPage(c);
+
+    QWidget::setTabOrder(c.BitBtn1, c.btnConfig);
+    QWidget::setTabOrder(c.btnConfig, c.btnAbout);
+    return c;
+}
+
+}  // namespace pravolix

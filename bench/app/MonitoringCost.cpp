@@ -1,0 +1,73 @@
+// CPU time and resident memory of the window over a minute of monitoring,
+// talking to whatever libftd2xx.so the loader finds (run with the simulated
+// one on LD_LIBRARY_PATH and QT_QPA_PLATFORM=offscreen).
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+
+#include "D2xxLibrary.h"
+#include "MainForm.h"
+
+namespace {
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const int runSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    QTemporaryDir dir;
+    const std::string ini = dir.filePath("Pravolix.INI").toStdString();
+    std::ofstream(ini) << "[System]\nInterval=100\n";
+
+    pravolix::MainFormEnvironment env;
+    env.d2xx = pravolix::d2xx::loadPlatformLibrary();
+    env.iniPath = ini;
+    env.logDirectory = dir.path().toStdString();
+    pravolix::TMainForm form(std::move(env));
+    form.show();
+    if (form.monitorState() != 1) {
+        std::fprintf(stderr, "no monitor connected: is the simulated libftd2xx.so on the loader path?\n");
+        return 1;
+    }
+    form.BitBtn1Click();
+    form.sb5Click();
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    QTimer::singleShot(runSeconds * 1000, &application, &QApplication::quit);
+    QApplication::exec();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+
+    const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                       seconds(before.ru_stime);
+    form.sb6Click();
+    std::ifstream log(dir.filePath(QString::fromStdString(form.logFileName())).toStdString());
+    int lines = 0;
+    for (std::string line; std::getline(log, line);) ++lines;
+    const int headerLines = 7;
+
+    std::printf("monitoring for %d s at Interval 100 ms\n", runSeconds);
+    std::printf("  readings logged                %d\n", lines - headerLines);
+    std::printf("  CPU time                       %.3f s (%.2f %% of one core)\n", cpu,
+                100.0 * cpu / runSeconds);
+    std::printf("  resident memory now            %ld KiB\n", residentKiB());
+    std::printf("  peak resident memory           %ld KiB\n", after.ru_maxrss);
+    form.close();
+    return 0;
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Takes the screenshots in docs/ from the real window under Xvfb, with the
+# simulated monitor. Needs: xvfb xdotool imagemagick (apt), and a built tree in build/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+work="$(mktemp -d)"
+trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+cp "$root/build/app/Pravolix" "$work/"
+cd "$work"
+
+Xvfb :77 -screen 0 700x300x24 >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=:77
+sleep 1
+
+shoot() { import -window root -crop 534x167+50+50 "$root/docs/$1"; }
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep "${3:-0.5}"; }
+
+run() {
+    printf '%b' "$1" > Pravolix.INI
+    env LD_LIBRARY_PATH="$2" ./Pravolix &
+    app=$!
+    sleep 2
+    window=$(xdotool search --name '^Pravolix$' | head -1)
+}
+finish() { kill "$app"; wait "$app" 2>/dev/null || true; }
+
+# No monitor: the about page.
+run '' ''
+shoot about-page.png
+click 444 72
+shoot config-page.png
+finish
+
+# One simulated monitor: connected at start, then Monitor and Collect.
+run '[System]\nInterval=1000\n[Config]\nDelay=5\nWLevel=600\n' "$root/build/sim"
+click 444 24 1
+click 300 118 8
+shoot reading-page.png
+finish

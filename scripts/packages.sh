@@ -1,0 +1,12 @@
+# Debian 12 packages needed to build, run and test Pravolix.
+PRAVOLIX_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qtkeychain-qt6-dev
+  libgtest-dev libgmock-dev python3-aiosmtpd openssl fonts-liberation"
+
+# apt-get as root, or through sudo for a normal user.
+install_packages() {
+    local sudo=""
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        $PRAVOLIX_PACKAGES "$@" >/dev/null
+}

@@ -1,0 +1,37 @@
+#include "MainFormFixture.h"
+
+#include <QDir>
+
+namespace pravolix::test {
+
+MainFormTest::MainFormTest()
+    : clock(QDate(2024, 1, 31), QTime(14, 25, 1)) {}
+
+void MainFormTest::start(const std::string& settings, bool show) {
+    if (!settings.empty()) writeFile(iniPath(), settings);
+    QDir().mkpath(QString::fromStdString(dir.file("logs")));
+    MainFormEnvironment env;
+    env.d2xx = fake.functions();
+    env.iniPath = iniPath();
+    env.logDirectory = dir.file("logs");
+    env.boxes = boxes;
+    env.now = [this] { return clock; };
+    env.sleep = [this](std::chrono::milliseconds ms) {
+        ++pauses;
+        fake.log("Sleep(" + std::to_string(ms.count()) + ")");
+    };
+    env.makeWarningSender = [this](const Settings&, const SettingsStore&, const std::string&) {
+        auto made = std::make_unique<FakeWarningSender>();
+        sender = made.get();
+        return made;
+    };
+    form = std::make_unique<TMainForm>(std::move(env));
+    if (show) form->show();
+}
+
+void MainFormTest::receive(const std::string& bytes) {
+    fake.waiting += bytes;
+    tick();
+}
+
+}  // namespace pravolix::test

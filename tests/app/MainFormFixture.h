@@ -1,0 +1,78 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolButton>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClickableLabel.h"
+#include "FakeD2xx.h"
+#include "ListBox.h"
+#include "MainForm.h"
+#include "TempDir.h"
+
+namespace pravolix::test {
+
+// Boxes that record their texts instead of waiting for a click.
+class RecordingBoxes : public MessageBoxes {
+public:
+    void showMessage(const QString& text, QWidget*) override { messages.push_back(text.toStdString()); }
+    void showError(const QString& message, QWidget*) override { errors.push_back(message.toStdString()); }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+};
+
+// A mail sender whose calls are counted and which can be told to fail.
+class FakeWarningSender : public WarningSender {
+public:
+    void SendEmail(const std::string& text) override {
+        sent.push_back(text);
+        if (failWith) throw std::runtime_error(*failWith);
+    }
+    std::vector<std::string> sent;
+    std::optional<std::string> failWith;
+};
+
+// The window over a fake D2XX library, a settings file in a fresh folder,
+// a clock the test sets and boxes that record.
+class MainFormTest : public ::testing::Test {
+protected:
+    MainFormTest();
+
+    // Writes the settings file, then creates (and, by default, shows) the window.
+    void start(const std::string& settings = "", bool show = true);
+    // Device lists for the fake library.
+    void attach(std::vector<FakeDevice> devices) { fake.devices = std::move(devices); }
+    static FakeDevice monitor(const std::string& serial) { return {"PRAVOLIX VM-1", serial}; }
+
+    // Bytes for the monitor to send, then one reception tick.
+    void receive(const std::string& bytes);
+    void tick() { form->Timer2Timer(); }
+
+    const MainFormControls& c() const { return form->controls(); }
+    std::string warningText() const { return c().lbWarning->text().toStdString(); }
+    QColor warningColour() const { return c().lbWarning->palette().color(QPalette::WindowText); }
+    std::string valueText() const { return c().lbpHValue->text().toStdString(); }
+    std::string status() const { return c().sb1->currentMessage().toStdString(); }
+    std::string iniPath() const { return dir.file("Pravolix.INI"); }
+    std::string logPath() const { return dir.file("logs/" + form->logFileName()); }
+
+    TempDir dir;
+    FakeD2xx fake;
+    std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
+    FakeWarningSender* sender = nullptr;
+    QDateTime clock;
+    int pauses = 0;
+    std::unique_ptr<TMainForm> form;
+};
+
+}  // namespace pravolix::test

@@ -1,0 +1,233 @@
+#include <QApplication>
+#include <QTest>
+
+#include "MainFormFixture.h"
+
+namespace pravolix::test {
+namespace {
+
+int page(const MainFormControls& c) { return c.pc1->currentIndex(); }
+
+// A button pressed by its access key clicks after its short press animation.
+void pressAccessKey(QWidget* window, Qt::Key key) {
+    QTest::keyClick(window, key, Qt::AltModifier);
+    QTest::qWait(250);
+}
+
+TEST_F(MainFormTest, NoSettingsNoMonitorOpensOnTheAboutPage) {
+    start();
+    EXPECT_EQ(form->windowTitle().toStdString(), "Pravolix");
+    EXPECT_EQ(form->size(), QSize(534, 167));
+    EXPECT_EQ(form->pos(), QPoint(50, 50));
+    EXPECT_EQ(page(c()), 2);
+    EXPECT_EQ(c().Label1->text().toStdString(), "Pravolix");
+    EXPECT_EQ(c().lbVersion->text().toStdString(), "Version: 1.0.2.7");
+    EXPECT_EQ(c().Label3->text().toStdString(), "example.com");
+    EXPECT_EQ(status(), "Pravolix not connected");
+    EXPECT_EQ(c().BitBtn1->text().toStdString(), "&Connect");
+    EXPECT_EQ(c().edDelay->text().toStdString(), "60");
+    EXPECT_EQ(c().edWLevel->text().toStdString(), "100");
+    EXPECT_FALSE(c().cb1->isChecked());
+    EXPECT_TRUE(c().edEMName->text().isEmpty());
+    EXPECT_TRUE(c().edEMAddress->text().isEmpty());
+    EXPECT_FALSE(c().sb5->isEnabled());
+    EXPECT_FALSE(c().sb6->isEnabled());
+    EXPECT_EQ(form->timer1().period(), 1000u);
+    EXPECT_FALSE(form->timer1().enabled());
+    EXPECT_FALSE(form->timer2().enabled());
+    EXPECT_TRUE(boxes->errors.empty());
+    EXPECT_TRUE(boxes->messages.empty());
+}
+
+TEST_F(MainFormTest, SettingsFillTheConfigurationPage) {
+    start("[Window]\nMFTop=-20\nMFLeft=30\n[Config]\nDelay=-1\nWLevel=70000\nUseEM=1\n"
+          "EMName=Ann \xE9\nEMAdd=ann@example.org\n");
+    EXPECT_EQ(form->pos(), QPoint(30, -20));
+    EXPECT_EQ(c().edDelay->text().toStdString(), "65535");
+    EXPECT_EQ(c().edWLevel->text().toStdString(), "4464");
+    EXPECT_TRUE(c().cb1->isChecked());
+    EXPECT_EQ(c().edEMName->text(), QString::fromLatin1("Ann \xE9"));
+    EXPECT_EQ(c().edEMAddress->text().toStdString(), "ann@example.org");
+}
+
+TEST_F(MainFormTest, BadSeparatorIsShownAndTheWindowStillOpens) {
+    start("[System]\nInterval=250\nSeparator=#x\n[Config]\nDelay=5\n");
+    ASSERT_EQ(boxes->errors, std::vector<std::string>{"'x' is not a valid integer value"});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(page(c()), 0) << "the about page was not selected";
+    EXPECT_EQ(form->timer1().period(), 250u);
+    EXPECT_EQ(c().edDelay->text().toStdString(), "0");
+}
+
+TEST_F(MainFormTest, OneMonitorIsConnectedAtStart) {
+    attach({monitor("FT123456")});
+    start();
+    EXPECT_EQ(page(c()), 0);
+    EXPECT_EQ(valueText(), "---");
+    EXPECT_EQ(c().BitBtn1->text().toStdString(), "Monitor");
+    EXPECT_EQ(status(), "Pravolix S/N FT123456 connected");
+    EXPECT_EQ(c().lb1->selectedRow(), 0);
+    EXPECT_EQ(c().lb2->selectedRow(), 0);
+    EXPECT_EQ(form->monitorState(), 1);
+    EXPECT_TRUE(c().sb5->isEnabled());
+    EXPECT_TRUE(form->timer2().enabled());
+    EXPECT_FALSE(form->timer1().enabled());
+    EXPECT_EQ(fake.openedSerial, "FT123456");
+    EXPECT_EQ(fake.wire, "S20\rV\r");
+}
+
+TEST_F(MainFormTest, OneMonitorThatCannotBeOpenedLeavesTheAboutPage) {
+    attach({monitor("FT1")});
+    fake.openStatus = 3;
+    start();
+    EXPECT_EQ(page(c()), 2);
+    EXPECT_EQ(c().BitBtn1->text().toStdString(), "&Connect");
+    EXPECT_EQ(c().lb1->selectedRow(), 0);
+    EXPECT_EQ(c().lb2->selectedRow(), 0);
+    EXPECT_EQ(status(), "Pravolix not connected");
+    EXPECT_EQ(form->monitorState(), 0);
+    EXPECT_TRUE(fake.wire.empty());
+    EXPECT_TRUE(boxes->errors.empty());
+}
+
+TEST_F(MainFormTest, TwoMonitorsAreListedAndNotConnected) {
+    attach({monitor("A1"), {"FT232R USB UART", "X9"}, {"MY PRAVOLIX 2", "B2"}});
+    start();
+    EXPECT_EQ(page(c()), 2);
+    ASSERT_EQ(c().lb1->count(), 2);
+    ASSERT_EQ(c().lb2->count(), 2);
+    EXPECT_EQ(c().lb1->item(1)->text().toStdString(), "MY PRAVOLIX 2");
+    EXPECT_EQ(c().lb2->item(1)->text().toStdString(), "B2");
+    EXPECT_EQ(c().lb1->selectedRow(), -1);
+    EXPECT_EQ(c().lb2->selectedRow(), -1);
+    EXPECT_EQ(form->monitorState(), 0);
+}
+
+TEST_F(MainFormTest, MouseSelectionIsCopiedKeyboardSelectionIsNot) {
+    attach({monitor("A1"), monitor("B2"), monitor("C3")});
+    start();
+    form->BitBtn1Click();
+    boxes->messages.clear();
+    QApplication::processEvents();
+    auto* lb2 = c().lb2;
+    const QPoint third = lb2->visualItemRect(lb2->item(2)).center();
+    QTest::mouseClick(lb2->viewport(), Qt::LeftButton, {}, third);
+    EXPECT_EQ(c().lb2->selectedRow(), 2);
+    EXPECT_EQ(c().lb1->selectedRow(), 2);
+
+    auto* lb1 = c().lb1;
+    QTest::mouseClick(lb1->viewport(), Qt::RightButton, {}, lb1->visualItemRect(lb1->item(0)).center());
+    EXPECT_EQ(c().lb1->selectedRow(), 0);
+    EXPECT_EQ(c().lb2->selectedRow(), 0) << "any mouse button";
+
+    lb1->setFocus();
+    QTest::keyClick(lb1, Qt::Key_Down);
+    EXPECT_EQ(c().lb1->selectedRow(), 1);
+    EXPECT_EQ(c().lb2->selectedRow(), 0);
+}
+
+TEST_F(MainFormTest, RefreshListsAgainWithoutConnecting) {
+    start();
+    attach({monitor("LATE1")});
+    form->SpeedButton2Click();
+    EXPECT_EQ(c().lb1->count(), 1);
+    EXPECT_EQ(c().lb2->item(0)->text().toStdString(), "LATE1");
+    EXPECT_EQ(c().lb1->selectedRow(), -1);
+    EXPECT_EQ(form->monitorState(), 0);
+
+    attach({});
+    form->SpeedButton2Click();
+    EXPECT_EQ(c().lb1->count(), 0);
+    EXPECT_EQ(c().lb2->count(), 0);
+}
+
+TEST_F(MainFormTest, NavigationAndAccessKeys) {
+    start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_EQ(c().btnConfig->shortcut().toString().toStdString(), "Alt+O");
+    pressAccessKey(form.get(), Qt::Key_O);
+    EXPECT_EQ(page(c()), 3);
+    pressAccessKey(form.get(), Qt::Key_A);
+    EXPECT_EQ(page(c()), 2);
+    c().edEMName->setText("typed");
+    QTest::mouseClick(c().btnConfig, Qt::LeftButton);
+    EXPECT_EQ(page(c()), 3);
+    EXPECT_EQ(c().edEMName->text().toStdString(), "typed");
+    pressAccessKey(form.get(), Qt::Key_C);
+    EXPECT_EQ(page(c()), 1) << "Connect while not connected shows the connect page";
+}
+
+TEST_F(MainFormTest, AboutPageOpensTheMakersPage) {
+    std::vector<QUrl> opened;
+    start("", false);
+    // Rebuild with a recording browser.
+    MainFormEnvironment env;
+    env.d2xx = fake.functions();
+    env.iniPath = iniPath();
+    env.boxes = boxes;
+    env.openUrl = [&](const QUrl& url) { opened.push_back(url); };
+    form = std::make_unique<TMainForm>(std::move(env));
+    form->show();
+    QTest::mouseClick(c().Label3, Qt::LeftButton);
+    QTest::mouseClick(c().Image1, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].toString().toStdString(), "https://example.com/");
+    EXPECT_EQ(opened[1], opened[0]);
+}
+
+TEST_F(MainFormTest, CloseStopsEverythingAndStoresThePosition) {
+    attach({monitor("FT1")});
+    start("[Window]\nMFTop=-20\nMFLeft=-7\n; keep me\n");
+    form->BitBtn1Click();
+    form->sb5Click();
+    ASSERT_TRUE(form->logging());
+    form->close();
+    EXPECT_FALSE(form->timer1().enabled());
+    EXPECT_FALSE(form->timer2().enabled());
+    EXPECT_EQ(fake.calls.back(), "Close");
+    EXPECT_FALSE(form->logging());
+    EXPECT_EQ(readFile(iniPath()), "[Window]\nMFTop=-20\nMFLeft=-7\n; keep me\n");
+    EXPECT_TRUE(boxes->errors.empty());
+
+    form.reset();
+    start();
+    EXPECT_EQ(form->pos(), QPoint(-7, -20)) << "the next start uses the stored position";
+}
+
+TEST_F(MainFormTest, CloseRunsEveryStepWhenTheSettingsCannotBeWritten) {
+    attach({monitor("FT1")});
+    start();
+    // A settings "folder" that is a file: the write fails even for root.
+    MainFormEnvironment env;
+    env.d2xx = fake.functions();
+    env.iniPath = dir.file("Pravolix.INI/inside.INI");
+    env.boxes = boxes;
+    writeFile(iniPath(), "x");
+    form.reset();
+    form = std::make_unique<TMainForm>(std::move(env));
+    form->show();
+    ASSERT_EQ(form->monitorState(), 1);
+    fake.calls.clear();
+    form->close();
+    EXPECT_EQ(fake.calls, std::vector<std::string>{"Close"});
+    ASSERT_EQ(boxes->errors.size(), 1u);
+    EXPECT_EQ(boxes->errors[0], "Unable to write to " + dir.file("Pravolix.INI/inside.INI"));
+}
+
+TEST_F(MainFormTest, MissingLibraryListsNothing) {
+    MainFormEnvironment env;
+    env.iniPath = iniPath();
+    env.boxes = boxes;
+    form = std::make_unique<TMainForm>(std::move(env));
+    form->show();
+    form->SpeedButton2Click();
+    form->BitBtn1Click();
+    EXPECT_EQ(c().lb1->count(), 0);
+    EXPECT_EQ(form->monitorState(), 0);
+    form->close();
+    EXPECT_TRUE(boxes->errors.empty());
+}
+
+}  // namespace
+}  // namespace pravolix::test
