@@ -174,8 +174,11 @@ MainFormControls buildMainFormControls(QWidget* form) {
     buildAboutPage(c);
     buildConfigPage(c);
 
-    QWidget::setTabOrder(c.BitBtn1, c.btnConfig);
-    QWidget::setTabOrder(c.btnConfig, c.btnAbout);
+    // The pages' controls first, then the three large buttons.
+    const QList<QWidget*> tabOrder = {c.lb1,         c.lb2,        c.edDelay, c.edWLevel,
+                                      c.cb1,         c.edEMName,   c.edEMAddress, c.BitBtn1,
+                                      c.btnConfig,   c.btnAbout};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     return c;
 }
 

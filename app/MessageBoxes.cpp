@@ -31,8 +31,9 @@ std::unique_ptr<QMessageBox> makeErrorBox(const QString& message, QWidget* paren
     return makeBox(QMessageBox::Critical, errorBoxText(message), parent);
 }
 
-void MessageBoxes::showMessage(const QString& text, QWidget* parent) {
-    makeMessageBox(text, parent)->exec();
+void MessageBoxes::showMessage(const QString& text, QWidget*) {
+    // Without an owner the box is centred on the screen.
+    makeMessageBox(text, nullptr)->exec();
 }
 
 void MessageBoxes::showError(const QString& message, QWidget* parent) {

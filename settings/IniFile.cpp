@@ -124,6 +124,10 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
 }
 
 void IniFile::write(std::string_view section, std::string_view key, std::string_view value) const {
+    // A line break would end the line early and turn the rest into other keys.
+    if (value.find_first_of("\r\n") != std::string_view::npos)
+        throw std::runtime_error("The value for " + std::string(key) +
+                                 " holds a line break, which the settings file cannot keep");
     const auto failure = std::runtime_error("Unable to write to " + path_);
     bool unreadable = false;
     const std::string content = readWholeFile(path_, unreadable).value_or("");

@@ -21,7 +21,8 @@ public:
 
     // Replaces or adds one key, leaving every other line as it was. The new
     // text goes to a temporary file that then replaces the old one, so a
-    // failure never leaves a half-written file. Raises "Unable to write to <path>".
+    // failure never leaves a half-written file. Raises "Unable to write to <path>",
+    // and refuses a value holding CR or LF before touching the file.
     void write(std::string_view section, std::string_view key, std::string_view value) const;
 
 private:

@@ -80,6 +80,22 @@ TEST(IniFile, FailedWriteRaisesAndLeavesFileAlone) {
     EXPECT_THROW(IniFile(dir.file("notafolder/P.INI")).write("A", "b", "c"), std::runtime_error);
 }
 
+TEST(IniFile, LineBreaksInAValueAreRefusedBeforeWriting) {
+    test::TempDir dir;
+    const auto path = dir.file("P.INI");
+    writeFile(path, "[Config]\nEMName=old\n");
+    for (const char* value : {"a\nMFTop=1", "a\rb", "\r\n"}) {
+        try {
+            IniFile(path).write("Config", "EMName", value);
+            FAIL() << "stored a line break";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The value for EMName holds a line break, which the settings file cannot keep");
+        }
+    }
+    EXPECT_EQ(readFile(path), "[Config]\nEMName=old\n");
+}
+
 TEST(IniFile, GarbageFileSurvivesAWrite) {
     test::TempDir dir;
     const auto path = dir.file("P.INI");
