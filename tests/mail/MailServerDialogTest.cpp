@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "MailServerDialog.h"
+#include "ScriptedSmtpServer.h"
+#include "TempDir.h"
+#include "WarningMailer.h"
+
+namespace pravolix {
+namespace {
+
+using mail::test::ScriptedSmtpServer;
+using Lines = std::vector<std::string>;
+
+const Lines kAccepting{"220 ready",        "250-mail.lab.example\r\n250 STARTTLS",
+                       "334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6",
+                       "235 ok",           "250 ok",
+                       "250 ok",           "250 ok",
+                       "354 go",           "250 queued"};
+
+// The test processes have no session bus, so passwords live in the store
+// object for the run only; the file must never see them.
+class MailSettingsUi : public testing::Test {
+  protected:
+    MailSettingsUi() {
+        settings.EMName = "Lab Alarm";
+        settings.EMAdd = "alarm@lab.example";
+        passwords.save("stored-pw");
+    }
+
+    template <typename T>
+    T* control(QWidget& dialog, const char* name) {
+        auto* found = dialog.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    static MailServerSettings serverAt(std::uint16_t port) {
+        return {"127.0.0.1", port, "pump@lab.example", "monitor@lab.example", MailTls::Off};
+    }
+
+    test::TempDir dir;
+    SettingsStore store{dir.file("PRAVOLIX.INI")};
+    Settings settings;
+    mail::PasswordStore passwords{QStringLiteral("Pravolix-test")};
+    std::string serial = "PX1234";
+};
+
+TEST_F(MailSettingsUi, DialogShowsTheStoredValuesButNeverThePassword) {
+    store.storeMailServer(
+        {"mail.lab.example", 587, "pump@lab.example", "monitor@lab.example", MailTls::Required});
+    MailServerDialog dialog(settings, store, passwords, serial);
+    EXPECT_EQ(dialog.windowTitle(), "Mail server settings");
+    EXPECT_EQ(control<QLineEdit>(dialog, "edEMHost")->text(), "mail.lab.example");
+    EXPECT_EQ(control<QSpinBox>(dialog, "edEMPort")->value(), 587);
+    EXPECT_EQ(control<QLineEdit>(dialog, "edEMUser")->text(), "pump@lab.example");
+    EXPECT_EQ(control<QLineEdit>(dialog, "edEMFrom")->text(), "monitor@lab.example");
+    EXPECT_EQ(control<QComboBox>(dialog, "cbEMTls")->currentText(), "STARTTLS required");
+    auto* password = control<QLineEdit>(dialog, "edEMPassword");
+    EXPECT_EQ(password->text(), "");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->placeholderText(), "unchanged");
+    for (const auto* edit : dialog.findChildren<QLineEdit*>())
+        EXPECT_FALSE(edit->text().contains("stored-pw")) << edit->objectName().toStdString();
+    for (const auto* label : dialog.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("stored-pw")) << label->objectName().toStdString();
+    auto* notice = control<QLabel>(dialog, "lbPasswordNotice");
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(notice->text().contains("kept for this run only"));
+}
+
+TEST_F(MailSettingsUi, OkStoresTheValuesAndOnlyATypedPasswordReplacesTheStoredOne) {
+    {
+        MailServerDialog dialog(settings, store, passwords, serial);
+        control<QLineEdit>(dialog, "edEMHost")->setText("smtp.example.org");
+        control<QSpinBox>(dialog, "edEMPort")->setValue(465);
+        control<QLineEdit>(dialog, "edEMUser")->setText("vac@example.org");
+        control<QLineEdit>(dialog, "edEMFrom")->setText("vac@example.org");
+        control<QComboBox>(dialog, "cbEMTls")->setCurrentText("Implicit TLS (port 465)");
+        control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    const MailServerSettings stored = store.loadMailServer();
+    EXPECT_EQ(stored.EMHost, "smtp.example.org");
+    EXPECT_EQ(stored.EMPort, 465);
+    EXPECT_EQ(stored.EMUser, "vac@example.org");
+    EXPECT_EQ(stored.EMFrom, "vac@example.org");
+    EXPECT_EQ(stored.EMTls, MailTls::Implicit);
+    EXPECT_EQ(passwords.password(), "stored-pw");
+
+    MailServerDialog dialog(settings, store, passwords, serial);
+    control<QLineEdit>(dialog, "edEMPassword")->setText("new-pw");
+    control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(passwords.password(), "new-pw");
+    EXPECT_EQ(test::readFile(store.iniPath()).find("pw"), std::string::npos);
+}
+
+// Clicks the button and returns the text of the message box it opens.
+QString clickAndReadBox(QAbstractButton* button) {
+    QString text;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    poll.start();
+    button->click();
+    return text;
+}
+
+TEST_F(MailSettingsUi, TestButtonSendsWithTheDialogsCurrentValuesAndReportsTheOutcome) {
+    struct Case {
+        Lines replies;
+        QString expectedBox;
+    };
+    for (const Case& c :
+         {Case{kAccepting, "The mail server accepted the test e-mail to alarm@lab.example."},
+          Case{{"220 ready", "250 ok", "334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6",
+                "535 5.7.8 typed-pw is wrong"},
+               "The test e-mail was not sent:\n5.7.8 ******** is wrong"}}) {
+        ScriptedSmtpServer server(c.replies);
+        store.storeMailServer(serverAt(1));
+        MailServerDialog dialog(settings, store, passwords, serial);
+        control<QLineEdit>(dialog, "edEMHost")->setText("127.0.0.1");
+        control<QSpinBox>(dialog, "edEMPort")->setValue(server.port());
+        control<QLineEdit>(dialog, "edEMPassword")->setText("typed-pw");
+        control<QComboBox>(dialog, "cbEMTls")->setCurrentText("Off");
+        EXPECT_EQ(clickAndReadBox(control<QPushButton>(dialog, "btnTestMail")), c.expectedBox);
+        const Lines& received = server.received();
+        ASSERT_GE(received.size(), 4u);
+        EXPECT_EQ(received[3], "dHlwZWQtcHc=");  // base64 of typed-pw
+        EXPECT_EQ(passwords.password(), "stored-pw");
+    }
+}
+
+TEST_F(MailSettingsUi, WarningMailerSendsWithTheStoredSettingsPasswordAndSerial) {
+    ScriptedSmtpServer server(kAccepting);
+    store.storeMailServer(serverAt(server.port()));
+    WarningMailer mailer(settings, store, passwords, serial);
+    mailer.SendEmail("Vacuum Warning. Vacuum level = 512 mm Hg");
+    const Lines& received = server.received();
+    ASSERT_EQ(received.size(), 10u);
+    EXPECT_EQ(received[1], "AUTH LOGIN");    // TLS off: no STARTTLS although offered
+    EXPECT_EQ(received[3], "c3RvcmVkLXB3");  // base64 of stored-pw
+    EXPECT_EQ(received[5], "MAIL FROM:<monitor@lab.example>");
+    EXPECT_EQ(received[6], "RCPT TO:<alarm@lab.example>");
+    const std::string& message = server.message();
+    EXPECT_EQ(message.rfind("From: \"Pravolix S/N: PX1234\" <monitor@lab.example>\r\n", 0), 0u);
+    EXPECT_NE(message.find("\r\nTo: \"Lab Alarm\" <alarm@lab.example>\r\n"), std::string::npos);
+    EXPECT_NE(message.find("\r\n\r\nVacuum Warning. Vacuum level = 512 mm Hg\r\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace pravolix

@@ -1,0 +1,100 @@
+// The window's reading evaluation sending through the real mail path.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "FakeD2xx.h"
+#include "MainForm.h"
+#include "PythonSmtpServer.h"
+#include "ScriptedSmtpServer.h"
+#include "TempDir.h"
+#include "WarningMailer.h"
+
+namespace pravolix {
+namespace {
+
+class RecordingBoxes : public MessageBoxes {
+public:
+    void showMessage(const QString& text, QWidget*) override { shown.push_back(text.toStdString()); }
+    void showError(const QString& text, QWidget*) override { shown.push_back(text.toStdString()); }
+    std::vector<std::string> shown;
+};
+
+class WarningFromWindow : public testing::Test {
+protected:
+    // One connected monitor, monitoring with no initial delay, mail on.
+    void start(std::uint16_t port) {
+        test::writeFile(dir.file("Pravolix.INI"),
+                        "[Config]\nDelay=0\nUseEM=1\nEMName=Lab\nEMAdd=alarm@lab.example\n"
+                        "[Mail]\nEMHost=127.0.0.1\nEMPort=" + std::to_string(port) +
+                            "\nEMUser=pump@lab.example\nEMFrom=monitor@lab.example\nEMTls=auto\n");
+        fake.devices = {{"PRAVOLIX VM-1", "FT77"}};
+        MainFormEnvironment env;
+        env.d2xx = fake.functions();
+        env.iniPath = dir.file("Pravolix.INI");
+        env.boxes = boxes;
+        env.sleep = [](std::chrono::milliseconds) {};
+        env.makeWarningSender = [this](const Settings& s, const SettingsStore& store, const std::string& serial) {
+            return std::make_unique<WarningMailer>(s, store, passwords, serial);
+        };
+        form = std::make_unique<TMainForm>(std::move(env));
+        form->show();
+        form->BitBtn1Click();
+        ASSERT_EQ(form->monitorState(), 2);
+    }
+    void receive(const std::string& line) {
+        fake.waiting += line + "\r";
+        form->Timer2Timer();
+    }
+
+    test::TempDir dir;
+    test::FakeD2xx fake;
+    std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
+    mail::PasswordStore passwords{QStringLiteral("Pravolix-test")};
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(WarningFromWindow, OneEmailPerRunThroughARealServer) {
+    passwords.save("s3cret");
+    mail::test::PythonSmtpServer server("pump@lab.example", "s3cret");
+    start(server.port());
+    receive("mmHg:742");
+    receive("mmHg:743");
+    form->BitBtn1Click();
+    form->BitBtn1Click();
+    receive("mmHg:744");
+    EXPECT_TRUE(boxes->shown.empty()) << boxes->shown.front();
+    const std::string log = server.log();
+    EXPECT_NE(log.find("Vacuum Warning. Vacuum level = 742 mm Hg"), std::string::npos) << log;
+    EXPECT_EQ(log.find("743"), std::string::npos);
+    EXPECT_EQ(log.find("744"), std::string::npos);
+    EXPECT_NE(log.find("Message from Pravolix S/N: FT77"), std::string::npos);
+    EXPECT_TRUE(form->evaluator().MailSent);
+}
+
+TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
+    passwords.save("wrong");
+    {
+        mail::test::ScriptedSmtpServer refusing(
+            {"220 ready", "250 ok", "334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6", "535 5.7.8 wrong for wrong"});
+        start(refusing.port());
+        receive("mmHg:742");
+        EXPECT_EQ(refusing.received().back(), "QUIT");
+    }
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_NE(boxes->shown[0].find("5.7.8"), std::string::npos) << boxes->shown[0];
+    EXPECT_EQ(boxes->shown[0].find("wrong for wrong"), std::string::npos) << "the password is hidden";
+    EXPECT_EQ(form->controls().lbWarning->text().toStdString(), "Vacuum Warning");
+    EXPECT_FALSE(form->evaluator().MailSent);
+
+    mail::test::PythonSmtpServer server("pump@lab.example", "wrong");
+    SettingsStore(dir.file("Pravolix.INI"))
+        .storeMailServer({"127.0.0.1", server.port(), "pump@lab.example", "monitor@lab.example", MailTls::Auto});
+    receive("mmHg:745");
+    EXPECT_EQ(boxes->shown.size(), 1u);
+    EXPECT_NE(server.log().find("Vacuum level = 745 mm Hg"), std::string::npos);
+    EXPECT_TRUE(form->evaluator().MailSent);
+}
+
+}  // namespace
+}  // namespace pravolix
