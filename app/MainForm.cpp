@@ -171,7 +171,7 @@ void TMainForm::ListMonitors() {
 
 void TMainForm::btnMailServerClick() {
     guarded([&] {
-        if (env_.editMailServer) env_.editMailServer(this);
+        if (env_.editMailServer) env_.editMailServer(this, Settings, store_, DeviceSerial);
     });
 }
 

@@ -32,7 +32,9 @@ struct MainFormEnvironment {
     MonitorPort::Sleep sleep;
     std::function<void(const QUrl&)> openUrl;
     WarningSenderFactory makeWarningSender;
-    std::function<void(QWidget* parent)> editMailServer;
+    std::function<void(QWidget* parent, const Settings&, const SettingsStore&,
+                       const std::string& deviceSerial)>
+        editMailServer;
     char timeSeparator = ':';
 };
 

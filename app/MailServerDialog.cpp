@@ -1,0 +1,152 @@
+#include "MailServerDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "SendEmail.h"
+#include "WarningMailer.h"
+
+namespace pravolix {
+
+namespace {
+
+// Texts are single-byte.
+QString toQt(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string fromQt(const QString& text) { return text.toLatin1().toStdString(); }
+
+const QString kCaption = QStringLiteral("Orvane Pravolix");
+
+// In MailTls order; the error texts of the mail client name these labels.
+const char* const kTlsLabels[] = {"STARTTLS when offered", "STARTTLS required",
+                                  "Implicit TLS (port 465)", "Off"};
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, const std::string& text) {
+    auto* edit = new QLineEdit(toQt(text), parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+}  // namespace
+
+MailServerDialog::MailServerDialog(const Settings& settings, const SettingsStore& store,
+                                   mail::PasswordStore& passwords, const std::string& deviceSerial,
+                                   QWidget* parent)
+    : QDialog(parent),
+      settings_(settings),
+      store_(store),
+      passwords_(passwords),
+      deviceSerial_(deviceSerial) {
+    setWindowTitle(QStringLiteral("Mail server settings"));
+    const MailServerSettings mail = store_.loadMailServer();
+
+    edEMHost_ = lineEdit(this, "edEMHost", mail.EMHost);
+    edEMPort_ = new QSpinBox(this);
+    edEMPort_->setObjectName(QStringLiteral("edEMPort"));
+    edEMPort_->setRange(1, 65535);
+    edEMPort_->setValue(mail.EMPort);
+    edEMUser_ = lineEdit(this, "edEMUser", mail.EMUser);
+    edEMPassword_ = lineEdit(this, "edEMPassword", {});
+    edEMPassword_->setEchoMode(QLineEdit::Password);
+    edEMPassword_->setPlaceholderText(QStringLiteral("unchanged"));
+    edEMFrom_ = lineEdit(this, "edEMFrom", mail.EMFrom);
+    cbEMTls_ = new QComboBox(this);
+    cbEMTls_->setObjectName(QStringLiteral("cbEMTls"));
+    for (const char* label : kTlsLabels) cbEMTls_->addItem(QLatin1String(label));
+    cbEMTls_->setCurrentIndex(static_cast<int>(mail.EMTls));
+
+    lbPasswordNotice_ = new QLabel(this);
+    lbPasswordNotice_->setObjectName(QStringLiteral("lbPasswordNotice"));
+    lbPasswordNotice_->setWordWrap(true);
+    showPasswordNotice();
+
+    auto* btnTestMail = new QPushButton(QStringLiteral("Send test e-mail"), this);
+    btnTestMail->setObjectName(QStringLiteral("btnTestMail"));
+    connect(btnTestMail, &QPushButton::clicked, this, &MailServerDialog::sendTestMail);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &MailServerDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &MailServerDialog::reject);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("SMTP server:"), edEMHost_);
+    form->addRow(QStringLiteral("Port:"), edEMPort_);
+    form->addRow(QStringLiteral("User name:"), edEMUser_);
+    form->addRow(QStringLiteral("Password:"), edEMPassword_);
+    form->addRow(QStringLiteral("Sender address:"), edEMFrom_);
+    form->addRow(QStringLiteral("TLS:"), cbEMTls_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(lbPasswordNotice_);
+    layout->addWidget(btnTestMail);
+    layout->addWidget(buttons);
+}
+
+MailServerSettings MailServerDialog::values() const {
+    MailServerSettings mail;
+    mail.EMHost = fromQt(edEMHost_->text());
+    mail.EMPort = static_cast<std::uint16_t>(edEMPort_->value());
+    mail.EMUser = fromQt(edEMUser_->text());
+    mail.EMFrom = fromQt(edEMFrom_->text());
+    mail.EMTls = static_cast<MailTls>(cbEMTls_->currentIndex());
+    return mail;
+}
+
+std::string MailServerDialog::passwordToUse() const {
+    const std::string typed = fromQt(edEMPassword_->text());
+    return typed.empty() ? passwords_.password() : typed;
+}
+
+void MailServerDialog::showPasswordNotice() {
+    lbPasswordNotice_->setText(toQt(passwords_.sessionOnlyNotice()));
+    lbPasswordNotice_->setVisible(!passwords_.reachable());
+}
+
+void MailServerDialog::accept() {
+    store_.storeMailServer(values());
+    if (!edEMPassword_->text().isEmpty()) {
+        passwords_.save(fromQt(edEMPassword_->text()));
+        edEMPassword_->clear();
+        showPasswordNotice();
+    }
+    QDialog::accept();
+}
+
+void MailServerDialog::sendTestMail() {
+    const MailServerSettings mail = values();
+    if (!mail::addressUsable(settings_.EMAdd)) {
+        QMessageBox::warning(this, kCaption,
+                             QStringLiteral("No test e-mail sent: the recipient address \"%1\" "
+                                            "needs an \"@\" and a \".\".")
+                                 .arg(toQt(settings_.EMAdd)));
+        return;
+    }
+    try {
+        mail::SendEmail(
+            WarningMailer::smtpServer(mail, passwordToUse()),
+            WarningMailer::warningMessage(settings_, mail, deviceSerial_, "Test message"));
+    } catch (const std::runtime_error& error) {
+        // The button's whole job is to report the server's answer, so the
+        // error is shown here rather than in the window's error box.
+        QMessageBox::warning(this, kCaption,
+                             QStringLiteral("The test e-mail was not sent:\n%1")
+                                 .arg(QString::fromUtf8(error.what())));
+        return;
+    }
+    QMessageBox::information(this, kCaption,
+                             QStringLiteral("The mail server accepted the test e-mail to %1.")
+                                 .arg(toQt(settings_.EMAdd)));
+}
+
+}  // namespace pravolix

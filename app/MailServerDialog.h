@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "PasswordStore.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+namespace pravolix {
+
+// Edits the mail server settings of the installation. The password field
+// opens empty: only a newly typed password replaces the stored one, so the
+// stored password never reaches the screen.
+class MailServerDialog : public QDialog {
+    Q_OBJECT
+  public:
+    MailServerDialog(const Settings& settings, const SettingsStore& store,
+                     mail::PasswordStore& passwords, const std::string& deviceSerial,
+                     QWidget* parent = nullptr);
+
+    // The values as they stand in the controls.
+    MailServerSettings values() const;
+
+    void accept() override;
+
+  private:
+    void sendTestMail();
+    std::string passwordToUse() const;
+    void showPasswordNotice();
+
+    const Settings& settings_;
+    const SettingsStore& store_;
+    mail::PasswordStore& passwords_;
+    const std::string& deviceSerial_;
+
+    QLineEdit* edEMHost_;
+    QSpinBox* edEMPort_;
+    QLineEdit* edEMUser_;
+    QLineEdit* edEMPassword_;
+    QLineEdit* edEMFrom_;
+    QComboBox* cbEMTls_;
+    QLabel* lbPasswordNotice_;
+};
+
+}  // namespace pravolix

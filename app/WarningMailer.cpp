@@ -1,0 +1,60 @@
+#include "WarningMailer.h"
+
+#include "SendEmail.h"
+
+namespace pravolix {
+
+namespace {
+
+mail::TlsMode tlsMode(MailTls tls) {
+    switch (tls) {
+        case MailTls::Required:
+            return mail::TlsMode::Required;
+        case MailTls::Implicit:
+            return mail::TlsMode::Implicit;
+        case MailTls::Off:
+            return mail::TlsMode::Off;
+        case MailTls::Auto:
+            break;
+    }
+    return mail::TlsMode::WhenOffered;
+}
+
+}  // namespace
+
+WarningMailer::WarningMailer(const Settings& settings, const SettingsStore& store,
+                             mail::PasswordStore& passwords, const std::string& deviceSerial)
+    : settings_(settings), store_(store), passwords_(passwords), deviceSerial_(deviceSerial) {}
+
+mail::SmtpServer WarningMailer::smtpServer(const MailServerSettings& mail,
+                                           const std::string& password) {
+    mail::SmtpServer server;
+    server.host = mail.EMHost;
+    server.port = mail.EMPort;
+    server.user = mail.EMUser;
+    server.password = password;
+    server.tls = tlsMode(mail.EMTls);
+    return server;
+}
+
+mail::WarningMessage WarningMailer::warningMessage(const Settings& settings,
+                                                   const MailServerSettings& mail,
+                                                   const std::string& deviceSerial,
+                                                   const std::string& text) {
+    mail::WarningMessage message;
+    message.recipientName = settings.EMName;
+    message.recipientAddress = settings.EMAdd;
+    message.senderAddress = mail.EMFrom;
+    message.deviceSerial = deviceSerial;
+    message.body = text;
+    message.date = QDateTime::currentDateTime();
+    return message;
+}
+
+void WarningMailer::SendEmail(const std::string& text) {
+    const MailServerSettings mail = store_.loadMailServer();
+    mail::SendEmail(smtpServer(mail, passwords_.password()),
+                    warningMessage(settings_, mail, deviceSerial_, text));
+}
+
+}  // namespace pravolix

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "MailTypes.h"
+#include "PasswordStore.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+#include "WarningSender.h"
+
+namespace pravolix {
+
+// Sends the warning e-mail with the settings as they are at the moment of
+// the call: recipient from Settings, server from the settings file, password
+// from the credential store, and the serial of the connected monitor.
+class WarningMailer : public WarningSender {
+  public:
+    WarningMailer(const Settings& settings, const SettingsStore& store,
+                  mail::PasswordStore& passwords, const std::string& deviceSerial);
+
+    void SendEmail(const std::string& text) override;
+
+    // Shared with the mail server dialog's test message so both take one path.
+    static mail::SmtpServer smtpServer(const MailServerSettings& mail, const std::string& password);
+    static mail::WarningMessage warningMessage(const Settings& settings,
+                                               const MailServerSettings& mail,
+                                               const std::string& deviceSerial,
+                                               const std::string& text);
+
+  private:
+    const Settings& settings_;
+    const SettingsStore& store_;
+    mail::PasswordStore& passwords_;
+    const std::string& deviceSerial_;
+};
+
+}  // namespace pravolix
