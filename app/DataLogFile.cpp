@@ -29,7 +29,8 @@ void DataLogFile::create(const std::string& path) {
         const int error = errno;
         ::close(descriptor);
         if (error == EWOULDBLOCK)
-            throw std::runtime_error("Cannot create " + path + ": the file is in use by another program");
+            throw std::runtime_error("Cannot create " + path +
+                                     ": the file is in use by another program");
         fail("create", error);
     }
     struct stat status {};
@@ -51,7 +52,8 @@ void DataLogFile::write(std::string_view bytes) {
         if (written <= 0) {
             const int error = written < 0 ? errno : ENOSPC;
             // Take back a partial record so the next one starts on a fresh line.
-            if (done > 0 && ::ftruncate(descriptor_, size_) == 0) ::lseek(descriptor_, size_, SEEK_SET);
+            if (done > 0 && ::ftruncate(descriptor_, size_) == 0)
+                ::lseek(descriptor_, size_, SEEK_SET);
             fail("write to", error);
         }
         done += static_cast<std::size_t>(written);

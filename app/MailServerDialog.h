@@ -19,7 +19,7 @@ namespace pravolix {
 // stored password never reaches the screen.
 class MailServerDialog : public QDialog {
     Q_OBJECT
-  public:
+public:
     MailServerDialog(const Settings& settings, const SettingsStore& store,
                      mail::PasswordStore& passwords, const std::string& deviceSerial,
                      QWidget* parent = nullptr);
@@ -29,7 +29,7 @@ class MailServerDialog : public QDialog {
 
     void accept() override;
 
-  private:
+private:
     void sendTestMail();
     std::string passwordToUse() const;
     void showPasswordNotice();

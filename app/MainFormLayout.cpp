@@ -1,10 +1,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSvgRenderer>
-#include <QPainter>
 #include <QToolButton>
 #include <algorithm>
 
@@ -54,7 +54,8 @@ QPixmap svgPixmap(const QString& path, QSize size) {
     return pixmap;
 }
 
-QPushButton* bigButton(QWidget* form, const char* name, const char* text, const char* icon, int top) {
+QPushButton* bigButton(QWidget* form, const char* name, const char* text, const char* icon,
+                       int top) {
     auto* button = place(new QPushButton(QString::fromLatin1(text), form), name, 354, top, 180, 48);
     button->setFont(pixelFont(kSansFont, 15, true));
     button->setIcon(QIcon(QString::fromLatin1(icon)));
@@ -91,7 +92,8 @@ void buildReadingPage(MainFormControls& c) {
     QPalette black = c.lbWarning->palette();
     black.setColor(QPalette::WindowText, QColor(0, 0, 0));
     c.lbWarning->setPalette(black);
-    c.sb5 = speedButton(page, "sb5", "Collect vacuum data to disk", ":/icons/collect.svg", 286, 105, 16);
+    c.sb5 = speedButton(page, "sb5", "Collect vacuum data to disk", ":/icons/collect.svg", 286, 105,
+                        16);
     c.sb6 = speedButton(page, "sb6", "Stop data collection", ":/icons/stop.svg", 315, 105, 18);
     c.sb5->setEnabled(false);
     c.sb6->setEnabled(false);
@@ -104,7 +106,8 @@ void buildConnectPage(MainFormControls& c) {
     c.Label8 = label(page, "Label8", "S/N", {217, 0, 29, 16}, caption);
     c.lb1 = place(new ListBox(page), "lb1", 10, 21, 208, 111);
     c.lb2 = place(new ListBox(page), "lb2", 217, 21, 89, 111);
-    c.SpeedButton2 = speedButton(page, "SpeedButton2", "Refresh", ":/icons/refresh.svg", 315, 21, 18);
+    c.SpeedButton2 =
+        speedButton(page, "SpeedButton2", "Refresh", ":/icons/refresh.svg", 315, 21, 18);
 }
 
 void buildAboutPage(MainFormControls& c) {
@@ -112,7 +115,8 @@ void buildAboutPage(MainFormControls& c) {
     c.Image1 = place(new ClickableLabel(page), "Image1", 0, 10, 119, 50);
     c.Image1->setPixmap(svgPixmap(QStringLiteral(":/icons/logo.svg"), QSize(119, 50)));
     c.Image1->setCursor(Qt::PointingHandCursor);
-    c.Label1 = label(page, "Label1", "Pravolix", {148, 15, 174, 20}, pixelFont(kSansFont, 19, true));
+    c.Label1 =
+        label(page, "Label1", "Pravolix", {148, 15, 174, 20}, pixelFont(kSansFont, 19, true));
     QPalette navy = c.Label1->palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
     c.Label1->setPalette(navy);
@@ -175,10 +179,11 @@ MainFormControls buildMainFormControls(QWidget* form) {
     buildConfigPage(c);
 
     // The pages' controls first, then the three large buttons.
-    const QList<QWidget*> tabOrder = {c.lb1,         c.lb2,        c.edDelay, c.edWLevel,
-                                      c.cb1,         c.edEMName,   c.edEMAddress, c.BitBtn1,
-                                      c.btnConfig,   c.btnAbout};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    const QList<QWidget*> tabOrder = {c.lb1,       c.lb2,      c.edDelay,     c.edWLevel,
+                                      c.cb1,       c.edEMName, c.edEMAddress, c.BitBtn1,
+                                      c.btnConfig, c.btnAbout};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     return c;
 }
 

@@ -21,10 +21,14 @@ struct StateLook {
 
 StateLook lookOf(ReadingState state) {
     switch (state) {
-        case ReadingState::InitialDelay: return {"Initial Delay", QColor(128, 128, 0)};
-        case ReadingState::VacuumOk: return {"Vacuum OK", QColor(0, 128, 0)};
-        case ReadingState::VacuumWarning: return {"Vacuum Warning", QColor(255, 0, 0)};
-        case ReadingState::MonitorError: break;
+        case ReadingState::InitialDelay:
+            return {"Initial Delay", QColor(128, 128, 0)};
+        case ReadingState::VacuumOk:
+            return {"Vacuum OK", QColor(0, 128, 0)};
+        case ReadingState::VacuumWarning:
+            return {"Vacuum Warning", QColor(255, 0, 0)};
+        case ReadingState::MonitorError:
+            break;
     }
     return {"Monitor Error", QColor(255, 0, 0)};
 }
@@ -63,8 +67,12 @@ void TMainForm::BitBtn1Click() {
                 c_.BitBtn1->setText(QStringLiteral("Monitor"));
                 c_.lbWarning->clear();
                 return;
-            case 1: startMonitoring(); return;
-            default: stopMonitoring(); return;
+            case 1:
+                startMonitoring();
+                return;
+            default:
+                stopMonitoring();
+                return;
         }
     });
 }
@@ -93,7 +101,8 @@ void TMainForm::Timer1Timer() {
 
 void TMainForm::Timer2Timer() {
     guarded([&] {
-        if (const auto reading = receiver_.tick()) evaluator_.handle(*reading, Settings, *this, *sender_);
+        if (const auto reading = receiver_.tick())
+            evaluator_.handle(*reading, Settings, *this, *sender_);
     });
 }
 
@@ -102,7 +111,8 @@ void TMainForm::showReadingText(const std::string& text) {
 }
 
 void TMainForm::writeLogRecord(const std::string& text) {
-    log_.write(LogFormat{Settings.UseTimeStamp, Settings.Separator, env_.timeSeparator}.record(text, env_.now()));
+    log_.write(LogFormat{Settings.UseTimeStamp, Settings.Separator, env_.timeSeparator}.record(
+        text, env_.now()));
 }
 
 void TMainForm::showState(ReadingState state) {

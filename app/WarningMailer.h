@@ -14,7 +14,7 @@ namespace pravolix {
 // the call: recipient from Settings, server from the settings file, password
 // from the credential store, and the serial of the connected monitor.
 class WarningMailer : public WarningSender {
-  public:
+public:
     WarningMailer(const Settings& settings, const SettingsStore& store,
                   mail::PasswordStore& passwords, const std::string& deviceSerial);
 
@@ -27,7 +27,7 @@ class WarningMailer : public WarningSender {
                                                const std::string& deviceSerial,
                                                const std::string& text);
 
-  private:
+private:
     const Settings& settings_;
     const SettingsStore& store_;
     mail::PasswordStore& passwords_;

@@ -20,7 +20,8 @@ int main(int argc, char* argv[]) {
 
     MainFormEnvironment environment;
     environment.d2xx = d2xx::loadPlatformLibrary();
-    environment.iniPath = SettingsStore::iniPathFor(QApplication::applicationFilePath().toStdString());
+    environment.iniPath =
+        SettingsStore::iniPathFor(QApplication::applicationFilePath().toStdString());
     environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     environment.timeSeparator = timeSeparatorOf(QLocale::system());
     environment.makeWarningSender = [&](const Settings& settings, const SettingsStore& store,

@@ -12,7 +12,7 @@ namespace pravolix::mail {
 //
 // Each call blocks in a local event loop until the store has answered.
 class PasswordStore {
-  public:
+public:
     explicit PasswordStore(QString service = QStringLiteral("Pravolix"),
                            QString key = QStringLiteral("EMPassword"));
 
@@ -29,7 +29,7 @@ class PasswordStore {
     // A plain sentence for the user; empty while the store is reachable.
     std::string sessionOnlyNotice() const;
 
-  private:
+private:
     QString service_;
     QString key_;
     std::string password_;

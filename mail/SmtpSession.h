@@ -24,7 +24,7 @@ struct SmtpReply {
 // blocking waitFor* call bounded by the server's time-outs. Errors leave as
 // std::runtime_error with UTF-8 text from which the password has been removed.
 class SmtpSession {
-  public:
+public:
     explicit SmtpSession(const SmtpServer& server);
     ~SmtpSession();
     SmtpSession(const SmtpSession&) = delete;
@@ -48,7 +48,7 @@ class SmtpSession {
 
     [[noreturn]] void fail(std::string text) const;
 
-  private:
+private:
     void sendLine(std::string_view line);
     std::string readLine(const QDeadlineTimer& deadline);
     void requireEncrypted();

@@ -42,7 +42,8 @@ std::vector<Line> splitLines(const std::string& content) {
         }
         std::size_t textEnd = newline;
         if (textEnd > start && content[textEnd - 1] == '\r') --textEnd;
-        lines.push_back({content.substr(start, textEnd - start), content.substr(textEnd, newline + 1 - textEnd)});
+        lines.push_back({content.substr(start, textEnd - start),
+                         content.substr(textEnd, newline + 1 - textEnd)});
         start = newline + 1;
     }
     return lines;
@@ -171,7 +172,8 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
 
     QSaveFile file(QString::fromStdString(path_));
     if (!file.open(QIODevice::WriteOnly)) throw failure;
-    if (file.write(output.data(), static_cast<qint64>(output.size())) != static_cast<qint64>(output.size())) {
+    if (file.write(output.data(), static_cast<qint64>(output.size())) !=
+        static_cast<qint64>(output.size())) {
         file.cancelWriting();
         throw failure;
     }

@@ -13,10 +13,14 @@ constexpr std::size_t kMaxTextLength = 2047;
 
 std::string_view tlsName(MailTls tls) {
     switch (tls) {
-        case MailTls::Required: return "required";
-        case MailTls::Implicit: return "implicit";
-        case MailTls::Off: return "off";
-        case MailTls::Auto: break;
+        case MailTls::Required:
+            return "required";
+        case MailTls::Implicit:
+            return "implicit";
+        case MailTls::Off:
+            return "off";
+        case MailTls::Auto:
+            break;
     }
     return "auto";
 }
@@ -85,9 +89,13 @@ void SettingsStore::writeWLevel(std::uint16_t level) const {
     file_.write(kConfig, "WLevel", std::to_string(level));
 }
 
-void SettingsStore::writeUseEM(bool useEM) const { file_.write(kConfig, "UseEM", useEM ? "1" : "0"); }
+void SettingsStore::writeUseEM(bool useEM) const {
+    file_.write(kConfig, "UseEM", useEM ? "1" : "0");
+}
 
-void SettingsStore::writeEMName(std::string_view name) const { file_.write(kConfig, "EMName", name); }
+void SettingsStore::writeEMName(std::string_view name) const {
+    file_.write(kConfig, "EMName", name);
+}
 
 void SettingsStore::writeEMAdd(std::string_view address) const {
     file_.write(kConfig, "EMAdd", address);

@@ -37,7 +37,8 @@ public:
     void storeMailServer(const MailServerSettings& mail) const;
 
 private:
-    std::int32_t readInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
+    std::int32_t readInteger(std::string_view section, std::string_view key,
+                             std::int32_t fallback) const;
     std::string readText(std::string_view section, std::string_view key) const;
 
     IniFile file_;

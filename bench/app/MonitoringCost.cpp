@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     pravolix::TMainForm form(std::move(env));
     form.show();
     if (form.monitorState() != 1) {
-        std::fprintf(stderr, "no monitor connected: is the simulated libftd2xx.so on the loader path?\n");
+        std::fprintf(stderr,
+                     "no monitor connected: is the simulated libftd2xx.so on the loader path?\n");
         return 1;
     }
     form.BitBtn1Click();
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
 
-    const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
-                       seconds(before.ru_stime);
+    const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) +
+                       seconds(after.ru_stime) - seconds(before.ru_stime);
     form.sb6Click();
     std::ifstream log(dir.filePath(QString::fromStdString(form.logFileName())).toStdString());
     int lines = 0;

@@ -2,8 +2,8 @@
 
 #include <csignal>
 
-#include "LogFormat.h"
 #include "DataLogFile.h"
+#include "LogFormat.h"
 #include "MainFormFixture.h"
 
 namespace pravolix::test {
@@ -39,12 +39,11 @@ TEST_P(LogBytes, MatchTheExpectedFile) {
     EXPECT_EQ(readFile(logPath()), fixture(GetParam().expectedFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LogBytes,
-                         ::testing::Values(LogCase{"Defaults", "", "log_default.txt"},
-                                           LogCase{"NoTimeStamp", "[System]\nUseTimeStamp=0\n",
-                                                   "log_no_timestamp.txt"},
-                                           LogCase{"Semicolon", "[System]\nSeparator=;\n",
-                                                   "log_semicolon.txt"}));
+INSTANTIATE_TEST_SUITE_P(
+    Files, LogBytes,
+    ::testing::Values(LogCase{"Defaults", "", "log_default.txt"},
+                      LogCase{"NoTimeStamp", "[System]\nUseTimeStamp=0\n", "log_no_timestamp.txt"},
+                      LogCase{"Semicolon", "[System]\nSeparator=;\n", "log_semicolon.txt"}));
 
 TEST_F(MainFormTest, LogButtonsAndAnEmptyLog) {
     attach({monitor("FT1")});

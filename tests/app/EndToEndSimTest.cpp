@@ -15,7 +15,9 @@ namespace {
 
 class RecordingBoxes : public MessageBoxes {
 public:
-    void showMessage(const QString& text, QWidget*) override { shown.push_back(text.toStdString()); }
+    void showMessage(const QString& text, QWidget*) override {
+        shown.push_back(text.toStdString());
+    }
     void showError(const QString& text, QWidget*) override { shown.push_back(text.toStdString()); }
     std::vector<std::string> shown;
 };

@@ -4,8 +4,7 @@
 
 namespace pravolix::test {
 
-MainFormTest::MainFormTest()
-    : clock(QDate(2024, 1, 31), QTime(14, 25, 1)) {}
+MainFormTest::MainFormTest() : clock(QDate(2024, 1, 31), QTime(14, 25, 1)) {}
 
 void MainFormTest::start(const std::string& settings, bool show) {
     if (!settings.empty()) writeFile(iniPath(), settings);

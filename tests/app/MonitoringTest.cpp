@@ -175,13 +175,25 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"NineIsAFault", kNoDelay, {"9"}, "Monitor Error", kRed, true},
         StateCase{"GarbageIsAFault", kNoDelay, {"abc"}, "Monitor Error", kRed, true},
         StateCase{"FaultDuringDelay", "[Config]\nDelay=3\n", {"0"}, "Monitor Error", kRed, true},
-        StateCase{"LowLevelWarnsThenFaults", "[Config]\nDelay=0\nWLevel=5\n", {"7"},
-                  "Monitor Error", kRed, true},
+        StateCase{"LowLevelWarnsThenFaults",
+                  "[Config]\nDelay=0\nWLevel=5\n",
+                  {"7"},
+                  "Monitor Error",
+                  kRed,
+                  true},
         StateCase{"MinusFiveWarnsNeverFaults", kNoDelay, {"-5"}, "Vacuum Warning", kRed, false},
-        StateCase{"TopLevelNeverWarns", "[Config]\nDelay=0\nWLevel=65535\n", {"999", "-5"},
-                  "Vacuum OK", kGreen, false},
-        StateCase{"SecondAfterDelayOfOne", "[Config]\nDelay=1\n", {"30", "300"},
-                  "Vacuum Warning", kRed, false}));
+        StateCase{"TopLevelNeverWarns",
+                  "[Config]\nDelay=0\nWLevel=65535\n",
+                  {"999", "-5"},
+                  "Vacuum OK",
+                  kGreen,
+                  false},
+        StateCase{"SecondAfterDelayOfOne",
+                  "[Config]\nDelay=1\n",
+                  {"30", "300"},
+                  "Vacuum Warning",
+                  kRed,
+                  false}));
 
 TEST_F(Monitoring, OneEmailPerRunAcrossStopAndMonitor) {
     startMonitoring("[Config]\nDelay=1\nUseEM=1\n");

@@ -5,7 +5,8 @@ namespace {
 
 class SaveAll : public MainFormTest {
 protected:
-    void fill(const char* delay, const char* level, bool useEM, const char* name, const char* address) {
+    void fill(const char* delay, const char* level, bool useEM, const char* name,
+              const char* address) {
         c().edDelay->setText(QString::fromLatin1(delay));
         c().edWLevel->setText(QString::fromLatin1(level));
         c().cb1->setChecked(useEM);
@@ -19,8 +20,9 @@ protected:
 TEST_F(SaveAll, DefaultsAreWrittenAfterTheWindowSection) {
     start("[Window]\nMFTop=1\nMFLeft=2\n");
     form->btnSaveAllClick();
-    EXPECT_EQ(readFile(iniPath()),
-              "[Window]\nMFTop=1\nMFLeft=2\n[Config]\nDelay=60\nWLevel=100\nUseEM=0\nEMName=\nEMAdd=\n");
+    EXPECT_EQ(
+        readFile(iniPath()),
+        "[Window]\nMFTop=1\nMFLeft=2\n[Config]\nDelay=60\nWLevel=100\nUseEM=0\nEMName=\nEMAdd=\n");
     EXPECT_TRUE(boxes->errors.empty());
 }
 
@@ -80,7 +82,8 @@ TEST_F(SaveAll, UnwritableSettingsKeepTheFirstValuesForThisRun) {
     form = std::make_unique<TMainForm>(std::move(env));
     form->show();
     fill("30", "50", true, "n", "a");
-    EXPECT_EQ(boxes->errors, std::vector<std::string>{"Unable to write to " + unwritableFolder() + "/Pravolix.INI"});
+    EXPECT_EQ(boxes->errors, std::vector<std::string>{"Unable to write to " + unwritableFolder() +
+                                                      "/Pravolix.INI"});
     EXPECT_EQ(held().Delay, 30);
     EXPECT_TRUE(held().UseEM);
     EXPECT_EQ(held().WLevel, 100);

@@ -40,8 +40,9 @@ TEST_F(MainFormTest, NoSettingsNoMonitorOpensOnTheAboutPage) {
 }
 
 TEST_F(MainFormTest, SettingsFillTheConfigurationPage) {
-    start("[Window]\nMFTop=-20\nMFLeft=30\n[Config]\nDelay=-1\nWLevel=70000\nUseEM=1\n"
-          "EMName=Ann \xE9\nEMAdd=ann@example.org\n");
+    start(
+        "[Window]\nMFTop=-20\nMFLeft=30\n[Config]\nDelay=-1\nWLevel=70000\nUseEM=1\n"
+        "EMName=Ann \xE9\nEMAdd=ann@example.org\n");
     EXPECT_EQ(form->pos(), QPoint(30, -20));
     EXPECT_EQ(c().edDelay->text().toStdString(), "65535");
     EXPECT_EQ(c().edWLevel->text().toStdString(), "4464");
@@ -116,7 +117,8 @@ TEST_F(MainFormTest, MouseSelectionIsCopiedKeyboardSelectionIsNot) {
     EXPECT_EQ(c().lb1->selectedRow(), 2);
 
     auto* lb1 = c().lb1;
-    QTest::mouseClick(lb1->viewport(), Qt::RightButton, {}, lb1->visualItemRect(lb1->item(0)).center());
+    QTest::mouseClick(lb1->viewport(), Qt::RightButton, {},
+                      lb1->visualItemRect(lb1->item(0)).center());
     EXPECT_EQ(c().lb1->selectedRow(), 0);
     EXPECT_EQ(c().lb2->selectedRow(), 0) << "any mouse button";
 

@@ -30,7 +30,7 @@ const Lines kAccepting{"220 ready",        "250-mail.lab.example\r\n250 STARTTLS
 // The test processes have no session bus, so passwords live in the store
 // object for the run only; the file must never see them.
 class MailSettingsUi : public testing::Test {
-  protected:
+protected:
     MailSettingsUi() {
         settings.EMName = "Lab Alarm";
         settings.EMAdd = "alarm@lab.example";

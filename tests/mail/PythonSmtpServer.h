@@ -21,7 +21,7 @@ struct TestCertificate {
 // aiosmtpd (smtp_server.py) under /usr/bin/python3 on 127.0.0.1, accepting
 // AUTH LOGIN for one user and password and logging what it was sent.
 class PythonSmtpServer {
-  public:
+public:
     enum class Tls { None, StartTls, Implicit };
 
     PythonSmtpServer(const std::string& user, const std::string& password, Tls tls = Tls::None,
@@ -31,7 +31,7 @@ class PythonSmtpServer {
     std::uint16_t port() const { return port_; }
     std::string log() const;
 
-  private:
+private:
     pravolix::test::TempDir dir_;
     QProcess process_;
     std::uint16_t port_ = 0;

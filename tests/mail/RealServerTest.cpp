@@ -82,7 +82,7 @@ TEST(RealServer, WrongPasswordIsRefusedWithTheServersText) {
 }
 
 class StartTls : public testing::Test {
-  protected:
+protected:
     TestCertificate certificate;
     PythonSmtpServer server{kUser, kPassword, PythonSmtpServer::Tls::StartTls, &certificate};
 };

@@ -13,7 +13,7 @@ namespace pravolix::mail::test {
 // it collects the message up to "." before replying. Once the script is
 // spent it only listens, until the client closes.
 class ScriptedSmtpServer {
-  public:
+public:
     static constexpr const char* kSilent = "";      // send nothing
     static constexpr const char* kDrop = "<drop>";  // close the connection instead
 
@@ -29,7 +29,7 @@ class ScriptedSmtpServer {
     // The message lines between DATA's 354 and ".", joined with CR LF.
     const std::string& message();
 
-  private:
+private:
     void serve();
     void finish();
 

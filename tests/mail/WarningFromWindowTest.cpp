@@ -15,7 +15,9 @@ namespace {
 
 class RecordingBoxes : public MessageBoxes {
 public:
-    void showMessage(const QString& text, QWidget*) override { shown.push_back(text.toStdString()); }
+    void showMessage(const QString& text, QWidget*) override {
+        shown.push_back(text.toStdString());
+    }
     void showError(const QString& text, QWidget*) override { shown.push_back(text.toStdString()); }
     std::vector<std::string> shown;
 };
@@ -26,7 +28,8 @@ protected:
     void start(std::uint16_t port) {
         test::writeFile(dir.file("Pravolix.INI"),
                         "[Config]\nDelay=0\nUseEM=1\nEMName=Lab\nEMAdd=alarm@lab.example\n"
-                        "[Mail]\nEMHost=127.0.0.1\nEMPort=" + std::to_string(port) +
+                        "[Mail]\nEMHost=127.0.0.1\nEMPort=" +
+                            std::to_string(port) +
                             "\nEMUser=pump@lab.example\nEMFrom=monitor@lab.example\nEMTls=auto\n");
         fake.devices = {{"PRAVOLIX VM-1", "FT77"}};
         MainFormEnvironment env;
@@ -34,7 +37,8 @@ protected:
         env.iniPath = dir.file("Pravolix.INI");
         env.boxes = boxes;
         env.sleep = [](std::chrono::milliseconds) {};
-        env.makeWarningSender = [this](const Settings& s, const SettingsStore& store, const std::string& serial) {
+        env.makeWarningSender = [this](const Settings& s, const SettingsStore& store,
+                                       const std::string& serial) {
             return std::make_unique<WarningMailer>(s, store, passwords, serial);
         };
         form = std::make_unique<TMainForm>(std::move(env));
@@ -75,21 +79,23 @@ TEST_F(WarningFromWindow, OneEmailPerRunThroughARealServer) {
 TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
     passwords.save("wrong");
     {
-        mail::test::ScriptedSmtpServer refusing(
-            {"220 ready", "250 ok", "334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6", "535 5.7.8 wrong for wrong"});
+        mail::test::ScriptedSmtpServer refusing({"220 ready", "250 ok", "334 VXNlcm5hbWU6",
+                                                 "334 UGFzc3dvcmQ6", "535 5.7.8 wrong for wrong"});
         start(refusing.port());
         receive("mmHg:742");
         EXPECT_EQ(refusing.received().back(), "QUIT");
     }
     ASSERT_EQ(boxes->shown.size(), 1u);
     EXPECT_NE(boxes->shown[0].find("5.7.8"), std::string::npos) << boxes->shown[0];
-    EXPECT_EQ(boxes->shown[0].find("wrong for wrong"), std::string::npos) << "the password is hidden";
+    EXPECT_EQ(boxes->shown[0].find("wrong for wrong"), std::string::npos)
+        << "the password is hidden";
     EXPECT_EQ(form->controls().lbWarning->text().toStdString(), "Vacuum Warning");
     EXPECT_FALSE(form->evaluator().MailSent);
 
     mail::test::PythonSmtpServer server("pump@lab.example", "wrong");
     SettingsStore(dir.file("Pravolix.INI"))
-        .storeMailServer({"127.0.0.1", server.port(), "pump@lab.example", "monitor@lab.example", MailTls::Auto});
+        .storeMailServer(
+            {"127.0.0.1", server.port(), "pump@lab.example", "monitor@lab.example", MailTls::Auto});
     receive("mmHg:745");
     EXPECT_EQ(boxes->shown.size(), 1u);
     EXPECT_NE(server.log().find("Vacuum level = 745 mm Hg"), std::string::npos);

@@ -56,7 +56,8 @@ TEST(IniFile, CreatesFileAndKeepsItsLineEnds) {
 TEST(IniFile, ValuesReadBackUnchanged) {
     test::TempDir dir;
     IniFile ini(dir.file("P.INI"));
-    for (const std::string value : {"", " lead", "trail ", "\"quoted\"", "'q'", "a=b;c", "\"", "x y"}) {
+    for (const std::string value :
+         {"", " lead", "trail ", "\"quoted\"", "'q'", "a=b;c", "\"", "x y"}) {
         ini.write("Config", "EMName", value);
         EXPECT_EQ(ini.read("Config", "EMName"), value) << "value: [" << value << "]";
     }
@@ -89,8 +90,9 @@ TEST(IniFile, LineBreaksInAValueAreRefusedBeforeWriting) {
             IniFile(path).write("Config", "EMName", value);
             FAIL() << "stored a line break";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "The value for EMName holds a line break, which the settings file cannot keep");
+            EXPECT_EQ(
+                std::string(e.what()),
+                "The value for EMName holds a line break, which the settings file cannot keep");
         }
     }
     EXPECT_EQ(readFile(path), "[Config]\nEMName=old\n");

@@ -28,7 +28,8 @@ TEST_P(IntegerTextRule, ConvertsOrRefuses) {
             strictIntegerText(c.text);
             FAIL() << "accepted '" << c.text << "'";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid integer value");
+            EXPECT_EQ(std::string(e.what()),
+                      "'" + std::string(c.text) + "' is not a valid integer value");
         }
     }
 }

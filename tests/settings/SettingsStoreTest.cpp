@@ -19,7 +19,8 @@ protected:
     }
     Settings load() {
         Settings settings;
-        SettingsStore(path()).load(settings, [&](std::uint32_t interval) { intervalSeen = interval; });
+        SettingsStore(path()).load(settings,
+                                   [&](std::uint32_t interval) { intervalSeen = interval; });
         return settings;
     }
     std::string path() const { return dir.file("Pravolix.INI"); }
@@ -73,7 +74,9 @@ struct KeyCase {
     bool useEM;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.content)); }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.content));
+}
 
 class SettingsKeys : public SettingsLoad, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -130,7 +133,8 @@ TEST_F(SettingsLoad, BadSeparatorStopsTheLoadAtThatKey) {
             SettingsStore(path()).load(s, {});
             FAIL() << "loaded a bad separator";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "'" + std::string(rest) + "' is not a valid integer value");
+            EXPECT_EQ(std::string(e.what()),
+                      "'" + std::string(rest) + "' is not a valid integer value");
         }
         EXPECT_EQ(s.MFTop, 7);
         EXPECT_EQ(s.MFLeft, 8);
@@ -179,7 +183,8 @@ TEST_F(SettingsLoad, MailServerKeysRoundTrip) {
     SettingsStore store(path());
     EXPECT_EQ(store.loadMailServer().EMPort, 25);
     EXPECT_EQ(store.loadMailServer().EMTls, MailTls::Auto);
-    store.storeMailServer({"smtp.example.org", 587, "user@example.org", "pv@example.org", MailTls::Required});
+    store.storeMailServer(
+        {"smtp.example.org", 587, "user@example.org", "pv@example.org", MailTls::Required});
     const auto mail = store.loadMailServer();
     EXPECT_EQ(mail.EMHost, "smtp.example.org");
     EXPECT_EQ(mail.EMPort, 587);
