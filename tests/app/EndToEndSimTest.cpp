@@ -8,19 +8,11 @@
 
 #include "D2xxLibrary.h"
 #include "MainForm.h"
+#include "RecordingBoxes.h"
 #include "TempDir.h"
 
 namespace pravolix::test {
 namespace {
-
-class RecordingBoxes : public MessageBoxes {
-public:
-    void showMessage(const QString& text, QWidget*) override {
-        shown.push_back(text.toStdString());
-    }
-    void showError(const QString& text, QWidget*) override { shown.push_back(text.toStdString()); }
-    std::vector<std::string> shown;
-};
 
 TEST(EndToEnd, MonitorCollectStopAndCloseWithTheSimulatedMonitor) {
     // The simulator reads its devices at its first call.
@@ -66,7 +58,8 @@ TEST(EndToEnd, MonitorCollectStopAndCloseWithTheSimulatedMonitor) {
         shownIsLogged = shownIsLogged || std::to_string(reading) == shownAtStop;
     }
     EXPECT_TRUE(shownIsLogged) << shownAtStop;
-    EXPECT_TRUE(boxes->shown.empty());
+    EXPECT_TRUE(boxes->errors.empty());
+    EXPECT_TRUE(boxes->messages.empty());
     EXPECT_NE(readFile(dir.file("Pravolix.INI")).find("[Window]"), std::string::npos);
 }
 

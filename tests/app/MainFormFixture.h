@@ -17,23 +17,10 @@
 #include "FakeD2xx.h"
 #include "ListBox.h"
 #include "MainForm.h"
+#include "RecordingBoxes.h"
 #include "TempDir.h"
 
 namespace pravolix::test {
-
-// Boxes that record their texts instead of waiting for a click.
-class RecordingBoxes : public MessageBoxes {
-public:
-    void showMessage(const QString& text, QWidget*) override {
-        messages.push_back(text.toStdString());
-    }
-    void showError(const QString& message, QWidget*) override {
-        errors.push_back(message.toStdString());
-    }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-};
 
 // A mail sender whose calls are counted and which can be told to fail.
 class FakeWarningSender : public WarningSender {

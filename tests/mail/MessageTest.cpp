@@ -3,22 +3,14 @@
 #include <QTimeZone>
 
 #include "HeaderEncoding.h"
+#include "MailFixtures.h"
 #include "ScriptedSmtpServer.h"
 #include "SendEmail.h"
 
 namespace pravolix::mail {
 namespace {
 
-WarningMessage standardMessage() {
-    WarningMessage message;
-    message.recipientName = "Lab Alarm";
-    message.recipientAddress = "alarm@lab.example";
-    message.senderAddress = "monitor@lab.example";
-    message.deviceSerial = "PX1234";
-    message.body = "Vacuum Warning. Vacuum level = 512 mm Hg";
-    message.date = QDateTime(QDate(2024, 2, 6), QTime(9, 5, 7), QTimeZone(3600));
-    return message;
-}
+using test::standardMessage;
 
 std::string headerOf(std::string message, const std::string& name) {
     message.insert(0, "\r\n");

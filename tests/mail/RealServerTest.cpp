@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include "MailFixtures.h"
 #include "PythonSmtpServer.h"
 #include "SendEmail.h"
 
@@ -11,29 +12,15 @@ namespace {
 using test::PythonSmtpServer;
 using test::TestCertificate;
 
-const std::string kUser = "pump@lab.example";
-const std::string kPassword = "s3cret!";
+using test::kPassword;
+using test::kUser;
 
-SmtpServer serverAt(std::uint16_t port, TlsMode tls) {
-    SmtpServer server;
-    server.host = "127.0.0.1";
-    server.port = port;
-    server.user = kUser;
-    server.password = kPassword;
-    server.tls = tls;
-    server.localHostName = "bench-pc";
-    server.replyTimeoutMs = 5000;
-    return server;
-}
+SmtpServer serverAt(std::uint16_t port, TlsMode tls) { return test::localServer(port, tls, 5000); }
 
 WarningMessage warning() {
-    WarningMessage message;
+    WarningMessage message = test::standardMessage();
     message.recipientName = "J\xF6rg";
-    message.recipientAddress = "alarm@lab.example";
-    message.senderAddress = "monitor@lab.example";
-    message.deviceSerial = "PX1234";
-    message.body = "Vacuum Warning. Vacuum level = 512 mm Hg\r\n.trailing dot line";
-    message.date = QDateTime(QDate(2024, 2, 6), QTime(9, 5, 7), QTimeZone(3600));
+    message.body += "\r\n.trailing dot line";
     return message;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include "MailFixtures.h"
 #include "ScriptedSmtpServer.h"
 #include "SendEmail.h"
 
@@ -11,7 +12,7 @@ namespace {
 using test::ScriptedSmtpServer;
 using Lines = std::vector<std::string>;
 
-const std::string kPassword = "s3cret!";
+using test::kPassword;
 const std::string kPassword64 = "czNjcmV0IQ==";          // base64 of kPassword
 const std::string kUser64 = "cHVtcEBsYWIuZXhhbXBsZQ==";  // base64 of pump@lab.example
 
@@ -27,27 +28,10 @@ const std::string r220 = "220 mail.lab.example ESMTP", r250 = "250 OK",
                   r235 = "235 Authentication successful", r354 = "354 End data with .";
 
 SmtpServer serverAt(std::uint16_t port, TlsMode tls = TlsMode::WhenOffered) {
-    SmtpServer server;
-    server.host = "127.0.0.1";
-    server.port = port;
-    server.user = "pump@lab.example";
-    server.password = kPassword;
-    server.tls = tls;
-    server.localHostName = "bench-pc";
-    server.replyTimeoutMs = 2000;
-    return server;
+    return test::localServer(port, tls, 2000);
 }
 
-WarningMessage warning() {
-    WarningMessage message;
-    message.recipientName = "Lab Alarm";
-    message.recipientAddress = "alarm@lab.example";
-    message.senderAddress = "monitor@lab.example";
-    message.deviceSerial = "PX1234";
-    message.body = "Vacuum Warning. Vacuum level = 512 mm Hg";
-    message.date = QDateTime(QDate(2024, 2, 6), QTime(9, 5, 7), QTimeZone(3600));
-    return message;
-}
+WarningMessage warning() { return test::standardMessage(); }
 
 // What SendEmail raised ("" when it returned normally).
 std::string errorOf(const SmtpServer& server) {

@@ -6,21 +6,13 @@
 #include "FakeD2xx.h"
 #include "MainForm.h"
 #include "PythonSmtpServer.h"
+#include "RecordingBoxes.h"
 #include "ScriptedSmtpServer.h"
 #include "TempDir.h"
 #include "WarningMailer.h"
 
 namespace pravolix {
 namespace {
-
-class RecordingBoxes : public MessageBoxes {
-public:
-    void showMessage(const QString& text, QWidget*) override {
-        shown.push_back(text.toStdString());
-    }
-    void showError(const QString& text, QWidget*) override { shown.push_back(text.toStdString()); }
-    std::vector<std::string> shown;
-};
 
 class WarningFromWindow : public testing::Test {
 protected:
@@ -53,7 +45,7 @@ protected:
 
     test::TempDir dir;
     test::FakeD2xx fake;
-    std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
+    std::shared_ptr<test::RecordingBoxes> boxes = std::make_shared<test::RecordingBoxes>();
     mail::PasswordStore passwords{QStringLiteral("Pravolix-test")};
     std::unique_ptr<TMainForm> form;
 };
@@ -67,7 +59,7 @@ TEST_F(WarningFromWindow, OneEmailPerRunThroughARealServer) {
     form->BitBtn1Click();
     form->BitBtn1Click();
     receive("mmHg:744");
-    EXPECT_TRUE(boxes->shown.empty()) << boxes->shown.front();
+    EXPECT_TRUE(boxes->errors.empty()) << boxes->errors.front();
     const std::string log = server.log();
     EXPECT_NE(log.find("Vacuum Warning. Vacuum level = 742 mm Hg"), std::string::npos) << log;
     EXPECT_EQ(log.find("743"), std::string::npos);
@@ -85,9 +77,9 @@ TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
         receive("mmHg:742");
         EXPECT_EQ(refusing.received().back(), "QUIT");
     }
-    ASSERT_EQ(boxes->shown.size(), 1u);
-    EXPECT_NE(boxes->shown[0].find("5.7.8"), std::string::npos) << boxes->shown[0];
-    EXPECT_EQ(boxes->shown[0].find("wrong for wrong"), std::string::npos)
+    ASSERT_EQ(boxes->errors.size(), 1u);
+    EXPECT_NE(boxes->errors[0].find("5.7.8"), std::string::npos) << boxes->errors[0];
+    EXPECT_EQ(boxes->errors[0].find("wrong for wrong"), std::string::npos)
         << "the password is hidden";
     EXPECT_EQ(form->controls().lbWarning->text().toStdString(), "Vacuum Warning");
     EXPECT_FALSE(form->evaluator().MailSent);
@@ -97,7 +89,7 @@ TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
         .storeMailServer(
             {"127.0.0.1", server.port(), "pump@lab.example", "monitor@lab.example", MailTls::Auto});
     receive("mmHg:745");
-    EXPECT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(server.log().find("Vacuum level = 745 mm Hg"), std::string::npos);
     EXPECT_TRUE(form->evaluator().MailSent);
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MessageBoxes.h"
+
+namespace pravolix::test {
+
+// Boxes that record their texts instead of waiting for a click.
+class RecordingBoxes : public MessageBoxes {
+public:
+    void showMessage(const QString& text, QWidget*) override {
+        messages.push_back(text.toStdString());
+    }
+    void showError(const QString& message, QWidget*) override {
+        errors.push_back(message.toStdString());
+    }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+};
+
+}  // namespace pravolix::test
