@@ -217,6 +217,20 @@ TEST_F(MainFormTest, CloseRunsEveryStepWhenTheSettingsCannotBeWritten) {
     EXPECT_EQ(boxes->errors[0], "Unable to write to " + dir.file("Pravolix.INI/inside.INI"));
 }
 
+TEST_F(MainFormTest, LibraryFailingEveryCallListsNothing) {
+    attach({monitor("A1")});
+    fake.everyCallStatus = 4;
+    start();
+    form->SpeedButton2Click();
+    form->BitBtn1Click();
+    EXPECT_EQ(c().lb1->count(), 0);
+    EXPECT_EQ(c().lb2->count(), 0);
+    EXPECT_EQ(form->monitorState(), 0);
+    form->close();
+    EXPECT_TRUE(boxes->errors.empty());
+    EXPECT_TRUE(boxes->messages.empty());
+}
+
 TEST_F(MainFormTest, MissingLibraryListsNothing) {
     MainFormEnvironment env;
     env.iniPath = iniPath();

@@ -121,9 +121,6 @@ INSTANTIATE_TEST_SUITE_P(Table, SeparatorValues,
                                            SeparatorCase{"#13", '\r'}));
 
 TEST_F(SettingsLoad, BadSeparatorStopsTheLoadAtThatKey) {
-    writeFile(path(),
-              "[Window]\nMFTop=7\nMFLeft=8\n[System]\nInterval=250\nUseTimeStamp=0\nSeparator=#x\n"
-              "[Config]\nDelay=5\nWLevel=6\nUseEM=1\nEMName=n\nEMAdd=a\n");
     for (const char* rest : {"x", ""}) {
         writeFile(path(), std::string("[Window]\nMFTop=7\nMFLeft=8\n[System]\nInterval=250\n"
                                       "UseTimeStamp=0\nSeparator=#") +
