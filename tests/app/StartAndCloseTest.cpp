@@ -8,10 +8,11 @@ namespace {
 
 int page(const MainFormControls& c) { return c.pc1->currentIndex(); }
 
-// A button pressed by its access key clicks after its short press animation.
-void pressAccessKey(QWidget* window, Qt::Key key) {
-    QTest::keyClick(window, key, Qt::AltModifier);
-    QTest::qWait(250);
+// A button pressed by its access key clicks after its short press animation;
+// true once the page shown is `expected`.
+bool pressAccessKey(TMainForm& window, Qt::Key key, int expected) {
+    QTest::keyClick(&window, key, Qt::AltModifier);
+    return QTest::qWaitFor([&] { return page(window.controls()) == expected; }, 3000);
 }
 
 TEST_F(MainFormTest, NoSettingsNoMonitorOpensOnTheAboutPage) {
@@ -148,16 +149,14 @@ TEST_F(MainFormTest, NavigationAndAccessKeys) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ASSERT_EQ(c().btnConfig->shortcut().toString().toStdString(), "Alt+O");
-    pressAccessKey(form.get(), Qt::Key_O);
-    EXPECT_EQ(page(c()), 3);
-    pressAccessKey(form.get(), Qt::Key_A);
-    EXPECT_EQ(page(c()), 2);
+    EXPECT_TRUE(pressAccessKey(*form, Qt::Key_O, 3));
+    EXPECT_TRUE(pressAccessKey(*form, Qt::Key_A, 2));
     c().edEMName->setText("typed");
     QTest::mouseClick(c().btnConfig, Qt::LeftButton);
     EXPECT_EQ(page(c()), 3);
     EXPECT_EQ(c().edEMName->text().toStdString(), "typed");
-    pressAccessKey(form.get(), Qt::Key_C);
-    EXPECT_EQ(page(c()), 1) << "Connect while not connected shows the connect page";
+    EXPECT_TRUE(pressAccessKey(*form, Qt::Key_C, 1))
+        << "Connect while not connected shows the connect page";
 }
 
 TEST_F(MainFormTest, AboutPageOpensTheMakersPage) {
