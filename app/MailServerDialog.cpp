@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <exception>
 #include <stdexcept>
 
+#include "MessageBoxes.h"
 #include "SendEmail.h"
 #include "WarningMailer.h"
 
@@ -114,7 +116,14 @@ void MailServerDialog::showPasswordNotice() {
 }
 
 void MailServerDialog::accept() {
-    store_.storeMailServer(values());
+    // The dialog runs its own event loop, which no error may cross; a failed
+    // save is shown here and the dialog stays open with what was typed.
+    try {
+        store_.storeMailServer(values());
+    } catch (const std::exception& error) {
+        makeErrorBox(QString::fromUtf8(error.what()), this)->exec();
+        return;
+    }
     if (!edEMPassword_->text().isEmpty()) {
         passwords_.save(fromQt(edEMPassword_->text()));
         edEMPassword_->clear();
@@ -136,7 +145,7 @@ void MailServerDialog::sendTestMail() {
         mail::SendEmail(
             WarningMailer::smtpServer(mail, passwordToUse()),
             WarningMailer::warningMessage(settings_, mail, deviceSerial_, "Test message"));
-    } catch (const std::runtime_error& error) {
+    } catch (const std::exception& error) {
         // The button's whole job is to report the server's answer, so the
         // error is shown here rather than in the window's error box.
         QMessageBox::warning(this, kCaption,

@@ -120,6 +120,18 @@ QString clickAndReadBox(QAbstractButton* button) {
     return text;
 }
 
+TEST_F(MailSettingsUi, FailedSaveIsShownAndTheDialogStaysOpen) {
+    SettingsStore unwritable{test::unwritableFolder() + "/PRAVOLIX.INI"};
+    MailServerDialog dialog(settings, unwritable, passwords, serial);
+    control<QLineEdit>(dialog, "edEMPassword")->setText("typed-pw");
+    const QString shown = clickAndReadBox(
+        control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok));
+    EXPECT_EQ(shown.toStdString(), "Unable to write to " + unwritable.iniPath() + ".");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(control<QLineEdit>(dialog, "edEMPassword")->text().toStdString(), "typed-pw");
+    EXPECT_EQ(passwords.password(), "stored-pw");
+}
+
 TEST_F(MailSettingsUi, TestButtonSendsWithTheDialogsCurrentValuesAndReportsTheOutcome) {
     struct Case {
         Lines replies;
