@@ -16,8 +16,6 @@
 namespace pravolix {
 namespace {
 
-enum Page { kReadingPage = 0, kConnectPage = 1, kAboutPage = 2, kConfigPage = 3 };
-
 // Used when no mail sender was given: the warning has nowhere to go.
 class NoWarningSender : public WarningSender {
 public:

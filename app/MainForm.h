@@ -66,6 +66,7 @@ protected:
 private:
     void guarded(const std::function<void()>& handler);
     void wireHandlers();
+    LogFormat logFormat() const;
     void startMonitoring();
     void stopMonitoring();
 

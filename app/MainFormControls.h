@@ -14,6 +14,9 @@ namespace pravolix {
 class ClickableLabel;
 class ListBox;
 
+// The pages of pc1, by index.
+enum Page { kReadingPage = 0, kConnectPage = 1, kAboutPage = 2, kConfigPage = 3 };
+
 // Every control of the main window, named as the window's handlers know them.
 struct MainFormControls {
     QStackedWidget* pc1 = nullptr;

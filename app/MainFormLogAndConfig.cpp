@@ -21,6 +21,10 @@ std::int32_t fieldInteger(const QLineEdit* field) {
 
 }  // namespace
 
+LogFormat TMainForm::logFormat() const {
+    return {Settings.UseTimeStamp, Settings.Separator, env_.timeSeparator};
+}
+
 void TMainForm::sb5Click() {
     guarded([&] {
         LogFileName = LogFormat::fileName(env_.now());
@@ -28,8 +32,7 @@ void TMainForm::sb5Click() {
         log_.create(folder + LogFileName);
         c_.sb5->setEnabled(false);
         c_.sb6->setEnabled(true);
-        log_.write(LogFormat{Settings.UseTimeStamp, Settings.Separator, env_.timeSeparator}.header(
-            AppVersion, DeviceSerial));
+        log_.write(logFormat().header(AppVersion, DeviceSerial));
     });
 }
 

@@ -12,8 +12,6 @@
 namespace pravolix {
 namespace {
 
-enum Page { kReadingPage = 0, kConnectPage = 1 };
-
 struct StateLook {
     const char* text;
     QColor colour;
@@ -111,8 +109,7 @@ void TMainForm::showReadingText(const std::string& text) {
 }
 
 void TMainForm::writeLogRecord(const std::string& text) {
-    log_.write(LogFormat{Settings.UseTimeStamp, Settings.Separator, env_.timeSeparator}.record(
-        text, env_.now()));
+    log_.write(logFormat().record(text, env_.now()));
 }
 
 void TMainForm::showState(ReadingState state) {
