@@ -1,6 +1,7 @@
 #pragma once
 
 class QCheckBox;
+class QColor;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,6 +59,9 @@ struct MainFormControls {
     QLineEdit* edEMAddress = nullptr;
     QToolButton* btnSaveAll = nullptr;
 };
+
+// Sets the colour a label draws its text in.
+void setTextColour(QWidget* label, const QColor& colour);
 
 // Creates the controls on `form` at the positions and sizes of the layout.
 MainFormControls buildMainFormControls(QWidget* form);

@@ -85,13 +85,9 @@ void buildReadingPage(MainFormControls& c) {
     c.Label2->setAlignment(Qt::AlignRight | Qt::AlignTop);
     c.lbpHValue = label(page, "lbpHValue", "---", {144, 32, 185, 66}, big);
     c.lbpHValue->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    QPalette blue = c.lbpHValue->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    c.lbpHValue->setPalette(blue);
+    setTextColour(c.lbpHValue, QColor(0, 0, 255));
     c.lbWarning = label(page, "lbWarning", "", {7, 101, 228, 28}, pixelFont(kMonoFont, 27, true));
-    QPalette black = c.lbWarning->palette();
-    black.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    c.lbWarning->setPalette(black);
+    setTextColour(c.lbWarning, QColor(0, 0, 0));
     c.sb5 = speedButton(page, "sb5", "Collect vacuum data to disk", ":/icons/collect.svg", 286, 105,
                         16);
     c.sb6 = speedButton(page, "sb6", "Stop data collection", ":/icons/stop.svg", 315, 105, 18);
@@ -117,16 +113,12 @@ void buildAboutPage(MainFormControls& c) {
     c.Image1->setCursor(Qt::PointingHandCursor);
     c.Label1 =
         label(page, "Label1", "Pravolix", {148, 15, 174, 20}, pixelFont(kSansFont, 19, true));
-    QPalette navy = c.Label1->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    c.Label1->setPalette(navy);
+    setTextColour(c.Label1, QColor(0, 0, 128));
     c.lbVersion = label(page, "lbVersion", "", {190, 39, 89, 16});
     c.Label3 = place(new ClickableLabel(page), "Label3", 7, 69, 108, 20);
     c.Label3->setText(QString::fromLatin1(kMakerHost));
     c.Label3->setFont(pixelFont(kSansFont, 19, true, true));
-    QPalette teal = c.Label3->palette();
-    teal.setColor(QPalette::WindowText, QColor(0, 128, 128));
-    c.Label3->setPalette(teal);
+    setTextColour(c.Label3, QColor(0, 128, 128));
     c.Label3->setCursor(Qt::PointingHandCursor);
     // Sized to its text, keeping its place, as the stand-in font runs wider.
     c.Label3->resize(std::max(108, c.Label3->sizeHint().width()), 20);
@@ -157,6 +149,12 @@ QWidget* page(QStackedWidget* container, const char* name) {
 }
 
 }  // namespace
+
+void setTextColour(QWidget* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
 
 MainFormControls buildMainFormControls(QWidget* form) {
     form->setFont(pixelFont(kSansFont, 11));

@@ -114,9 +114,7 @@ void TMainForm::writeLogRecord(const std::string& text) {
 
 void TMainForm::showState(ReadingState state) {
     const StateLook look = lookOf(state);
-    QPalette palette = c_.lbWarning->palette();
-    palette.setColor(QPalette::WindowText, look.colour);
-    c_.lbWarning->setPalette(palette);
+    setTextColour(c_.lbWarning, look.colour);
     c_.lbWarning->setText(QString::fromLatin1(look.text));
 }
 
