@@ -8,10 +8,6 @@ namespace pravolix::mail {
 
 namespace {
 
-std::string base64(std::string_view text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size())).toBase64().toStdString();
-}
-
 std::string localHostName(const SmtpServer& server) {
     if (!server.localHostName.empty()) return server.localHostName;
     const std::string name = QHostInfo::localHostName().toLatin1().toStdString();

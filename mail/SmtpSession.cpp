@@ -22,13 +22,13 @@ void replaceAll(std::string& text, const std::string& secret) {
         text.replace(at, secret.size(), "********");
 }
 
-std::string base64(std::string_view text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size())).toBase64().toStdString();
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
+
+std::string base64(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size())).toBase64().toStdString();
+}
 
 bool SmtpReply::offers(std::string_view keyword) const {
     for (const auto& line : lines) {

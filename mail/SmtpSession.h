@@ -11,6 +11,9 @@
 
 namespace pravolix::mail {
 
+// The RFC 4648 base64 form AUTH LOGIN sends the account and password in.
+std::string base64(std::string_view text);
+
 // One server reply; only the code is judged, the lines are kept for errors
 // and for the EHLO keywords.
 struct SmtpReply {
