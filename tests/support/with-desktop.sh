@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a command on a private X display (Xvfb) with a real window manager
+# (openbox), then stops both. DISPLAY is set for the command; the display
+# number is chosen by Xvfb, so several runs can go on side by side.
+# Usage: with-desktop.sh [--size WxH] command [args...]
+set -euo pipefail
+size=1024x768
+if [ "${1:-}" = --size ]; then size=$2; shift 2; fi
+[ $# -gt 0 ] || { echo "usage: $0 [--size WxH] command [args...]" >&2; exit 2; }
+
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
+    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 20 number <"$work/displayfd" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$number"
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+# The window manager is ready once it has announced itself on the root window.
+for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    { echo "openbox did not start" >&2; exit 1; }
+
+export QT_QPA_PLATFORM=xcb
+set +e
+"$@"
+status=$?
+exit $status
