@@ -1,5 +1,8 @@
 #include "SettingsStore.h"
 
+#include <exception>
+#include <stdexcept>
+
 #include "IntegerText.h"
 
 namespace pravolix {
@@ -68,12 +71,20 @@ void SettingsStore::load(Settings& settings,
     settings.Interval = static_cast<std::uint32_t>(readInteger(kSystem, "Interval", 1000));
     if (intervalRead) intervalRead(settings.Interval);
     settings.UseTimeStamp = readInteger(kSystem, "UseTimeStamp", 1) != 0;
-    settings.Separator = decodeSeparator(file_.read(kSystem, "Separator").value_or("#9"));
+    std::exception_ptr badSeparator;
+    try {
+        settings.Separator = decodeSeparator(file_.read(kSystem, "Separator").value_or("#9"));
+    } catch (const std::runtime_error&) {
+        // Reported once the later keys are in, so one bad key loses no others.
+        settings.Separator = '\t';
+        badSeparator = std::current_exception();
+    }
     settings.Delay = static_cast<std::uint16_t>(readInteger(kConfig, "Delay", 60));
     settings.WLevel = static_cast<std::uint16_t>(readInteger(kConfig, "WLevel", 100));
     settings.UseEM = readInteger(kConfig, "UseEM", 0) != 0;
     settings.EMName = readText(kConfig, "EMName");
     settings.EMAdd = readText(kConfig, "EMAdd");
+    if (badSeparator) std::rethrow_exception(badSeparator);
 }
 
 void SettingsStore::storeWindowPosition(std::int32_t top, std::int32_t left) const {

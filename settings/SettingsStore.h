@@ -21,8 +21,8 @@ public:
     const std::string& iniPath() const { return file_.path(); }
 
     // Reads every key in the file's order into `settings`. `intervalRead` is
-    // called right after Interval is known. A bad "#" Separator raises and
-    // leaves the later fields at their start values.
+    // called right after Interval is known. A bad "#" Separator gives the tab
+    // and raises after every other key has been read.
     void load(Settings& settings, const std::function<void(std::uint32_t)>& intervalRead) const;
 
     void storeWindowPosition(std::int32_t top, std::int32_t left) const;

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SeparatorValues,
                                            SeparatorCase{"", '\t'}, SeparatorCase{"#0", '\0'},
                                            SeparatorCase{"#13", '\r'}));
 
-TEST_F(SettingsLoad, BadSeparatorStopsTheLoadAtThatKey) {
+TEST_F(SettingsLoad, BadSeparatorIsReportedAndEveryOtherKeyStillLoads) {
     for (const char* rest : {"x", ""}) {
         writeFile(path(), std::string("[Window]\nMFTop=7\nMFLeft=8\n[System]\nInterval=250\n"
                                       "UseTimeStamp=0\nSeparator=#") +
@@ -137,12 +137,12 @@ TEST_F(SettingsLoad, BadSeparatorStopsTheLoadAtThatKey) {
         EXPECT_EQ(s.MFLeft, 8);
         EXPECT_EQ(s.Interval, 250u);
         EXPECT_FALSE(s.UseTimeStamp);
-        EXPECT_EQ(s.Separator, '\0');
-        EXPECT_EQ(s.Delay, 0);
-        EXPECT_EQ(s.WLevel, 0);
-        EXPECT_FALSE(s.UseEM);
-        EXPECT_EQ(s.EMName, "");
-        EXPECT_EQ(s.EMAdd, "");
+        EXPECT_EQ(s.Separator, '\t') << "the default, not a NUL byte in every log line";
+        EXPECT_EQ(s.Delay, 5);
+        EXPECT_EQ(s.WLevel, 6);
+        EXPECT_TRUE(s.UseEM);
+        EXPECT_EQ(s.EMName, "n");
+        EXPECT_EQ(s.EMAdd, "a");
     }
 }
 
