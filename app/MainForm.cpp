@@ -2,8 +2,10 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolButton>
@@ -12,6 +14,7 @@
 #include "AppConstants.h"
 #include "ClickableLabel.h"
 #include "ListBox.h"
+#include "WindowPlacement.h"
 
 namespace pravolix {
 namespace {
@@ -23,6 +26,12 @@ public:
         throw std::runtime_error("The warning e-mail is not available in this build");
     }
 };
+
+std::vector<QRect> screenAreas() {
+    std::vector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->geometry());
+    return areas;
+}
 
 }  // namespace
 
@@ -37,6 +46,8 @@ TMainForm::TMainForm(MainFormEnvironment environment)
       Timer2("Timer2", [this] { Timer2Timer(); }) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Pravolix"));
+    // The task bar names the program; the caption names the window.
+    setWindowIconText(QString::fromLatin1(kProgramTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/chip.svg")));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -52,11 +63,30 @@ TMainForm::TMainForm(MainFormEnvironment environment)
 TMainForm::~TMainForm() = default;
 
 void TMainForm::guarded(const std::function<void()>& handler) {
+    ++runningHandlers_;
     try {
         handler();
     } catch (const std::exception& error) {
-        env_.boxes->showError(QString::fromUtf8(error.what()), this);
+        pendingErrors_.append(QString::fromUtf8(error.what()));
     }
+    --runningHandlers_;
+    if (runningHandlers_ == 0 && !pendingErrors_.isEmpty())
+        QMetaObject::invokeMethod(this, &TMainForm::showPendingErrors, Qt::QueuedConnection);
+}
+
+void TMainForm::showErrorLater(const QString& message) {
+    pendingErrors_.append(message);
+    if (runningHandlers_ == 0)
+        QMetaObject::invokeMethod(this, &TMainForm::showPendingErrors, Qt::QueuedConnection);
+}
+
+void TMainForm::showPendingErrors() {
+    // A handler waiting in a loop of its own (the credential store) must not
+    // get a box inside it; the handler posts the boxes again when it ends.
+    if (runningHandlers_ > 0) return;
+    // A failure while a box is up lands here again from that box's own loop
+    // and opens one more box on top.
+    while (!pendingErrors_.isEmpty()) env_.boxes->showError(pendingErrors_.takeFirst(), this);
 }
 
 void TMainForm::wireHandlers() {
@@ -76,6 +106,11 @@ void TMainForm::wireHandlers() {
     c_.Image1->setOnClick([this] { Image1Click(); });
     c_.lb1->setMouseDown([this] { lb1MouseDown(); });
     c_.lb2->setMouseDown([this] { lb2MouseDown(); });
+    // Releases, blank areas and keys change a selection too, after any mouse-down.
+    connect(c_.lb1, &QListWidget::itemSelectionChanged, this,
+            [this] { keepListsInStep(c_.lb1, c_.lb2); });
+    connect(c_.lb2, &QListWidget::itemSelectionChanged, this,
+            [this] { keepListsInStep(c_.lb2, c_.lb1); });
 }
 
 void TMainForm::FormCreate() {
@@ -87,16 +122,20 @@ void TMainForm::FormCreate() {
     });
 }
 
-void TMainForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
+void TMainForm::setVisible(bool visible) {
+    // Before the window exists, so that its placement counts the frame in.
+    if (visible && !shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    QWidget::setVisible(visible);
 }
 
 void TMainForm::FormShow() {
     guarded([&] {
-        move(Settings.MFLeft, Settings.MFTop);
+        // Not yet created, the window takes this as its outer edge, frame
+        // included, which is what the close stores.
+        move(windowPlacement({Settings.MFLeft, Settings.MFTop}, size(), screenAreas()));
         c_.lbVersion->setText(QStringLiteral("Version: ") + QString::fromLatin1(AppVersion));
         c_.edDelay->setText(QString::number(Settings.Delay));
         c_.edWLevel->setText(QString::number(Settings.WLevel));
@@ -128,6 +167,9 @@ void TMainForm::FormClose() {
         if (logging()) log_.close();
     });
     guarded([&] { store_.storeWindowPosition(pos().y(), pos().x()); });
+    // The timers are off, so the boxes of the close can be shown before the
+    // window goes; queued, they would be lost with the ending event loop.
+    showPendingErrors();
 }
 
 void TMainForm::btnConfigClick() {
@@ -151,11 +193,15 @@ void TMainForm::SpeedButton2Click() {
 }
 
 void TMainForm::lb1MouseDown() {
-    guarded([&] { c_.lb2->selectRow(c_.lb1->selectedRow()); });
+    guarded([&] { keepListsInStep(c_.lb1, c_.lb2); });
 }
 
 void TMainForm::lb2MouseDown() {
-    guarded([&] { c_.lb1->selectRow(c_.lb2->selectedRow()); });
+    guarded([&] { keepListsInStep(c_.lb2, c_.lb1); });
+}
+
+void TMainForm::keepListsInStep(const ListBox* from, ListBox* to) {
+    if (to->selectedRow() != from->selectedRow()) to->selectRow(from->selectedRow());
 }
 
 void TMainForm::ListMonitors() {

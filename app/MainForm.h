@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,10 @@ public:
     void ListMonitors();
     void USBConnect();
 
+    // Shows the error box for `message` once the running handler has returned,
+    // so both timers keep firing while the box is up; one box per call.
+    void showErrorLater(const QString& message);
+
     const MainFormControls& controls() const { return c_; }
     const pravolix::Settings& settings() const { return Settings; }
     const ReadingEvaluator& evaluator() const { return evaluator_; }
@@ -59,12 +64,15 @@ public:
     const PeriodicTimer& timer2() const { return Timer2; }
     MonitorReceiver& receiver() { return receiver_; }
 
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void guarded(const std::function<void()>& handler);
+    void showPendingErrors();
+    void keepListsInStep(const ListBox* from, ListBox* to);
     void wireHandlers();
     LogFormat logFormat() const;
     void startMonitoring();
@@ -92,6 +100,8 @@ private:
     std::string DeviceSerial;
     std::string LogFileName;
     bool shown_ = false;
+    QStringList pendingErrors_;
+    int runningHandlers_ = 0;
 };
 
 }  // namespace pravolix

@@ -90,6 +90,7 @@ TEST_F(MainFormTest, LogThatCannotBeCreatedLeavesTheButtons) {
     // A folder of that name is in the way.
     QDir().mkpath(QString::fromStdString(dir.file("logs/PRAVOLIX_240131_142501.txt")));
     form->sb5Click();
+    showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(boxes->errors[0].find("PRAVOLIX_240131_142501.txt"), std::string::npos);
     EXPECT_FALSE(form->logging());
@@ -136,6 +137,7 @@ TEST_F(MainFormTest, FailedRecordIsShownAndLaterRecordsAreWritten) {
         FileSizeLimit limit(before + 2);
         receive("mmHg:102\r");
     }
+    showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(boxes->errors[0].find("File too large"), std::string::npos) << boxes->errors[0];
     EXPECT_EQ(form->evaluator().ReadingCount, 1) << "the failed reading was not judged";

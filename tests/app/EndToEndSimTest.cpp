@@ -58,6 +58,7 @@ TEST(EndToEnd, MonitorCollectStopAndCloseWithTheSimulatedMonitor) {
         shownIsLogged = shownIsLogged || std::to_string(reading) == shownAtStop;
     }
     EXPECT_TRUE(shownIsLogged) << shownAtStop;
+    showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
     EXPECT_TRUE(boxes->messages.empty());
     EXPECT_NE(readFile(dir.file("Pravolix.INI")).find("[Window]"), std::string::npos);

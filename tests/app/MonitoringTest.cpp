@@ -70,18 +70,6 @@ TEST_F(MainFormTest, FailedOpenFromTheButtonSaysMonitorAndTriesAgain) {
     EXPECT_EQ(form->monitorState(), 1) << "the next press tries the same selection";
 }
 
-TEST_F(MainFormTest, NameSelectedWithoutSerialIsAnError) {
-    attach({monitor("A1"), monitor("B2")});
-    start();
-    c().lb1->selectRow(1);
-    form->BitBtn1Click();
-    ASSERT_EQ(boxes->errors.size(), 1u);
-    EXPECT_EQ(boxes->errors[0], "No serial number is selected in the S/N list");
-    EXPECT_EQ(c().BitBtn1->text().toStdString(), "&Connect");
-    EXPECT_EQ(form->monitorState(), 0);
-    EXPECT_TRUE(fake.openedSerial.empty());
-}
-
 TEST_F(Monitoring, MonitorAndStopMonitor) {
     EXPECT_TRUE(form->timer1().enabled());
     EXPECT_EQ(c().BitBtn1->text().toStdString(), "Stop Monitor");
@@ -214,6 +202,7 @@ TEST_F(Monitoring, FailedEmailIsShownAndRetriedWithoutTheFaultCheck) {
     startMonitoring("[Config]\nDelay=0\nWLevel=5\nUseEM=1\n");
     sender->failWith = "535 Authentication failed";
     receive("mmHg:7\r");
+    showDeferredBoxes();
     EXPECT_EQ(boxes->errors, std::vector<std::string>{"535 Authentication failed"});
     EXPECT_EQ(warningText(), "Vacuum Warning") << "the tick ended before the fault check";
     EXPECT_TRUE(form->timer1().enabled());
@@ -250,6 +239,7 @@ TEST_F(Monitoring, GarbageFromTheMonitorIsSurvived) {
     }
     EXPECT_EQ(valueText(), "321");
     EXPECT_LE(largest, 1024u * 1024u);
+    showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,9 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> errors;
 };
+
+// Error boxes open once the failed handler has returned, from the event loop;
+// this runs what is queued so the recording boxes have seen them.
+inline void showDeferredBoxes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
 }  // namespace pravolix::test

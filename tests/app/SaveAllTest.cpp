@@ -23,6 +23,7 @@ TEST_F(SaveAll, DefaultsAreWrittenAfterTheWindowSection) {
     EXPECT_EQ(
         readFile(iniPath()),
         "[Window]\nMFTop=1\nMFLeft=2\n[Config]\nDelay=60\nWLevel=100\nUseEM=0\nEMName=\nEMAdd=\n");
+    showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
 }
 
@@ -54,6 +55,7 @@ TEST_F(SaveAll, BadDelayChangesNothing) {
         form.reset();
         start("[Config]\nDelay=5\n");
         fill(typed, "7", true, "n", "a");
+        showDeferredBoxes();
         ASSERT_EQ(boxes->errors.size(), 1u);
         EXPECT_EQ(boxes->errors[0], "'" + std::string(typed) + "' is not a valid integer value");
         EXPECT_EQ(held().Delay, 5);
@@ -66,6 +68,7 @@ TEST_F(SaveAll, BadDelayChangesNothing) {
 TEST_F(SaveAll, BadLevelLeavesTheSwitchInEffectButUnwritten) {
     start("[Config]\nDelay=5\nWLevel=7\nUseEM=0\n");
     fill("6", "abc", true, "n", "a");
+    showDeferredBoxes();
     EXPECT_EQ(boxes->errors, std::vector<std::string>{"'abc' is not a valid integer value"});
     EXPECT_EQ(held().Delay, 6);
     EXPECT_TRUE(held().UseEM);
@@ -82,6 +85,7 @@ TEST_F(SaveAll, UnwritableSettingsKeepTheFirstValuesForThisRun) {
     form = std::make_unique<TMainForm>(std::move(env));
     form->show();
     fill("30", "50", true, "n", "a");
+    showDeferredBoxes();
     EXPECT_EQ(boxes->errors, std::vector<std::string>{"Unable to write to " + unwritableFolder() +
                                                       "/Pravolix.INI"});
     EXPECT_EQ(held().Delay, 30);

@@ -36,6 +36,7 @@ TEST_F(MainFormTest, NoSettingsNoMonitorOpensOnTheAboutPage) {
     EXPECT_EQ(form->timer1().period(), 1000u);
     EXPECT_FALSE(form->timer1().enabled());
     EXPECT_FALSE(form->timer2().enabled());
+    showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
     EXPECT_TRUE(boxes->messages.empty());
 }
@@ -52,13 +53,19 @@ TEST_F(MainFormTest, SettingsFillTheConfigurationPage) {
     EXPECT_EQ(c().edEMAddress->text().toStdString(), "ann@example.org");
 }
 
-TEST_F(MainFormTest, BadSeparatorIsShownAndTheWindowStillOpens) {
-    start("[System]\nInterval=250\nSeparator=#x\n[Config]\nDelay=5\n");
+TEST_F(MainFormTest, BadSeparatorIsShownAndTheOtherSettingsStayLoaded) {
+    start("[System]\nInterval=250\nSeparator=#x\n[Config]\nDelay=5\nWLevel=300\n");
+    showDeferredBoxes();
     ASSERT_EQ(boxes->errors, std::vector<std::string>{"'x' is not a valid integer value"});
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(page(c()), 0) << "the about page was not selected";
     EXPECT_EQ(form->timer1().period(), 250u);
-    EXPECT_EQ(c().edDelay->text().toStdString(), "0");
+    EXPECT_EQ(c().edDelay->text().toStdString(), "5");
+    EXPECT_EQ(c().edWLevel->text().toStdString(), "300");
+
+    form->btnSaveAllClick();
+    EXPECT_NE(readFile(iniPath()).find("WLevel=300"), std::string::npos)
+        << "Save all writes back what was loaded, not zeros";
 }
 
 TEST_F(MainFormTest, OneMonitorIsConnectedAtStart) {
@@ -89,6 +96,7 @@ TEST_F(MainFormTest, OneMonitorThatCannotBeOpenedLeavesTheAboutPage) {
     EXPECT_EQ(status(), "Pravolix not connected");
     EXPECT_EQ(form->monitorState(), 0);
     EXPECT_TRUE(fake.wire.empty());
+    showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
 }
 
@@ -105,28 +113,62 @@ TEST_F(MainFormTest, TwoMonitorsAreListedAndNotConnected) {
     EXPECT_EQ(form->monitorState(), 0);
 }
 
-TEST_F(MainFormTest, MouseSelectionIsCopiedKeyboardSelectionIsNot) {
-    attach({monitor("A1"), monitor("B2"), monitor("C3")});
+QPoint rowCentre(const ListBox* list, int row) {
+    return list->visualItemRect(list->item(row)).center();
+}
+
+// Whatever moves one list's selection moves the other's: mouse, keys, typing,
+// and a click below the rows. The keyboard is a mend: with only one list
+// moved, Connect opened the monitor of a row the Name list did not show.
+TEST_F(MainFormTest, BothListsAlwaysShowTheSameRow) {
+    attach({{"PRAVOLIX A", "A1"}, {"PRAVOLIX B", "B2"}, {"PRAVOLIX C", "C3"}});
     start();
     form->BitBtn1Click();
     boxes->messages.clear();
     QApplication::processEvents();
-    auto* lb2 = c().lb2;
-    const QPoint third = lb2->visualItemRect(lb2->item(2)).center();
-    QTest::mouseClick(lb2->viewport(), Qt::LeftButton, {}, third);
-    EXPECT_EQ(c().lb2->selectedRow(), 2);
-    EXPECT_EQ(c().lb1->selectedRow(), 2);
+    ListBox* lb1 = c().lb1;
+    ListBox* lb2 = c().lb2;
+    auto shown = [&] { return std::pair(lb1->selectedRow(), lb2->selectedRow()); };
+    using Rows = std::pair<int, int>;
 
-    auto* lb1 = c().lb1;
-    QTest::mouseClick(lb1->viewport(), Qt::RightButton, {},
-                      lb1->visualItemRect(lb1->item(0)).center());
-    EXPECT_EQ(c().lb1->selectedRow(), 0);
-    EXPECT_EQ(c().lb2->selectedRow(), 0) << "any mouse button";
-
-    lb1->setFocus();
+    QTest::mouseClick(lb2->viewport(), Qt::LeftButton, {}, rowCentre(lb2, 2));
+    EXPECT_EQ(shown(), Rows(2, 2)) << "click on a serial number";
+    QTest::mouseClick(lb1->viewport(), Qt::RightButton, {}, rowCentre(lb1, 0));
+    EXPECT_EQ(shown(), Rows(0, 0)) << "any mouse button";
     QTest::keyClick(lb1, Qt::Key_Down);
-    EXPECT_EQ(c().lb1->selectedRow(), 1);
-    EXPECT_EQ(c().lb2->selectedRow(), 0);
+    EXPECT_EQ(shown(), Rows(1, 1)) << "arrow key in the Name list";
+    QTest::keyClick(lb2, Qt::Key_End);
+    EXPECT_EQ(shown(), Rows(2, 2)) << "End in the S/N list";
+    QTest::keyClick(lb1, Qt::Key_Home);
+    EXPECT_EQ(shown(), Rows(0, 0)) << "Home";
+    QTest::keyClicks(lb2, "B");
+    EXPECT_EQ(shown(), Rows(1, 1)) << "typing a serial number's first letter";
+
+    const QPoint belowTheRows(20, lb1->viewport()->height() - 4);
+    QTest::mouseClick(lb1->viewport(), Qt::LeftButton, {}, belowTheRows);
+    const Rows afterBlank = shown();
+    EXPECT_EQ(afterBlank.first, afterBlank.second) << "click below the rows";
+
+    form->BitBtn1Click();
+    showDeferredBoxes();
+    EXPECT_TRUE(boxes->errors.empty()) << boxes->errors.front();
+    if (afterBlank.first < 0) {
+        EXPECT_EQ(boxes->messages, std::vector<std::string>{"Select Pravolix first"});
+    } else {
+        EXPECT_EQ(fake.openedSerial, lb2->item(afterBlank.first)->text().toStdString());
+    }
+}
+
+TEST_F(MainFormTest, ConnectOpensTheMonitorOfTheRowChosenByKeyboard) {
+    attach({monitor("A1"), monitor("B2")});
+    start();
+    form->BitBtn1Click();
+    boxes->messages.clear();
+    QTest::mouseClick(c().lb1->viewport(), Qt::LeftButton, {}, rowCentre(c().lb1, 0));
+    QTest::keyClick(c().lb1, Qt::Key_Down);
+    form->BitBtn1Click();
+    EXPECT_EQ(fake.openedSerial, "B2");
+    EXPECT_EQ(status(), "Pravolix S/N B2 connected");
 }
 
 TEST_F(MainFormTest, RefreshListsAgainWithoutConnecting) {
@@ -189,6 +231,7 @@ TEST_F(MainFormTest, CloseStopsEverythingAndStoresThePosition) {
     EXPECT_EQ(fake.calls.back(), "Close");
     EXPECT_FALSE(form->logging());
     EXPECT_EQ(readFile(iniPath()), "[Window]\nMFTop=-20\nMFLeft=-7\n; keep me\n");
+    showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
 
     form.reset();
@@ -212,7 +255,7 @@ TEST_F(MainFormTest, CloseRunsEveryStepWhenTheSettingsCannotBeWritten) {
     fake.calls.clear();
     form->close();
     EXPECT_EQ(fake.calls, std::vector<std::string>{"Close"});
-    ASSERT_EQ(boxes->errors.size(), 1u);
+    ASSERT_EQ(boxes->errors.size(), 1u) << "shown by the close itself, before the window goes";
     EXPECT_EQ(boxes->errors[0], "Unable to write to " + dir.file("Pravolix.INI/inside.INI"));
 }
 
@@ -226,6 +269,7 @@ TEST_F(MainFormTest, LibraryFailingEveryCallListsNothing) {
     EXPECT_EQ(c().lb2->count(), 0);
     EXPECT_EQ(form->monitorState(), 0);
     form->close();
+    showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
     EXPECT_TRUE(boxes->messages.empty());
 }
@@ -241,6 +285,7 @@ TEST_F(MainFormTest, MissingLibraryListsNothing) {
     EXPECT_EQ(c().lb1->count(), 0);
     EXPECT_EQ(form->monitorState(), 0);
     form->close();
+    showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
 }
 

@@ -59,6 +59,7 @@ TEST_F(WarningFromWindow, OneEmailPerRunThroughARealServer) {
     form->BitBtn1Click();
     form->BitBtn1Click();
     receive("mmHg:744");
+    test::showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty()) << boxes->errors.front();
     const std::string log = server.log();
     EXPECT_NE(log.find("Vacuum Warning. Vacuum level = 742 mm Hg"), std::string::npos) << log;
@@ -77,6 +78,7 @@ TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
         receive("mmHg:742");
         EXPECT_EQ(refusing.received().back(), "QUIT");
     }
+    test::showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(boxes->errors[0].find("5.7.8"), std::string::npos) << boxes->errors[0];
     EXPECT_EQ(boxes->errors[0].find("wrong for wrong"), std::string::npos)
@@ -89,6 +91,7 @@ TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
         .storeMailServer(
             {"127.0.0.1", server.port(), "pump@lab.example", "monitor@lab.example", MailTls::Auto});
     receive("mmHg:745");
+    test::showDeferredBoxes();
     EXPECT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(server.log().find("Vacuum level = 745 mm Hg"), std::string::npos);
     EXPECT_TRUE(form->evaluator().MailSent);

@@ -1,0 +1,177 @@
+// Real modal boxes on a real desktop, closed by a timer, while the monitor
+// keeps answering: the window must go on reading behind them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <set>
+
+#include "D2xxLibrary.h"
+#include "FakeD2xx.h"
+#include "ListBox.h"
+#include "MainForm.h"
+#include "TempDir.h"
+
+namespace pravolix::test {
+namespace {
+
+std::vector<QMessageBox*> openBoxes() {
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            boxes.push_back(box);
+    return boxes;
+}
+
+std::size_t lineCount(const std::string& path) {
+    const std::string text = readFile(path);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A mail server that refuses the recipient until told otherwise.
+class RefusingSender : public WarningSender {
+public:
+    void SendEmail(const std::string&) override {
+        ++attempts;
+        if (refusing) throw std::runtime_error("550 5.1.1 Recipient address rejected");
+    }
+    int attempts = 0;
+    bool refusing = true;
+};
+
+TEST(ErrorBoxOnTheDesktop, ReadingsAreShownLoggedAndJudgedWhileTheBoxIsUp) {
+    setenv("PRAVOLIX_SIM_CONFIG", PRAVOLIX_FIXTURES "/one-monitor.conf", 1);
+    TempDir dir;
+    writeFile(dir.file("Pravolix.INI"),
+              "[System]\nInterval=100\n[Config]\nDelay=0\nWLevel=20\nUseEM=1\n");
+    RefusingSender* sender = nullptr;
+    MainFormEnvironment env;
+    env.d2xx = d2xx::loadPlatformLibrary();
+    env.iniPath = dir.file("Pravolix.INI");
+    env.logDirectory = dir.path();
+    env.makeWarningSender = [&](const Settings&, const SettingsStore&, const std::string&) {
+        auto made = std::make_unique<RefusingSender>();
+        sender = made.get();
+        return made;
+    };
+    TMainForm form(std::move(env));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.monitorState(), 1);
+    form.BitBtn1Click();
+    form.sb5Click();
+    const std::string logPath = dir.file(form.logFileName());
+
+    // While the first box is up: what the reading label showed, how many
+    // boxes stood at once, and how the log grew.
+    std::set<QString> shownUnderTheBox;
+    std::size_t mostBoxes = 0, logLinesAtFirstBox = 0, logLinesLater = 0;
+    int attemptsAtFirstBox = 0;
+    QString boxText, boxTitle;
+    QElapsedTimer sinceFirstBox;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const auto boxes = openBoxes();
+        if (boxes.empty()) return;
+        if (!sinceFirstBox.isValid()) {
+            sinceFirstBox.start();
+            boxText = boxes.front()->text();
+            boxTitle = boxes.front()->windowTitle();
+            logLinesAtFirstBox = lineCount(logPath);
+            attemptsAtFirstBox = sender->attempts;
+        }
+        mostBoxes = std::max(mostBoxes, boxes.size());
+        shownUnderTheBox.insert(form.controls().lbpHValue->text());
+        if (sinceFirstBox.elapsed() < 1500) return;
+        if (sender->refusing) {
+            sender->refusing = false;  // the next warning goes through
+            logLinesLater = lineCount(logPath);
+            return;
+        }
+        for (QMessageBox* box : boxes) box->accept();
+    });
+    watcher.start(20);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form.evaluator().MailSent && openBoxes().empty(); }, 20000));
+    watcher.stop();
+
+    EXPECT_EQ(boxTitle.toStdString(), "Orvane Pravolix");
+    EXPECT_EQ(boxText.toStdString(), "550 5.1.1 Recipient address rejected.");
+    EXPECT_GE(shownUnderTheBox.size(), 5u) << "new readings were shown under the box";
+    EXPECT_GE(logLinesLater, logLinesAtFirstBox + 5) << "and logged";
+    EXPECT_GE(sender->attempts, attemptsAtFirstBox + 5) << "and judged, each one a new attempt";
+    EXPECT_GE(mostBoxes, 2u) << "each further failure shows one more box";
+    EXPECT_TRUE(form.timer1().enabled());
+    form.close();
+}
+
+TEST(ErrorBoxOnTheDesktop, SelectFirstIsShownInsideTheClickThatGoesOnAfterIt) {
+    FakeD2xx fake;
+    fake.devices = {{"PRAVOLIX VM-1", "A1"}, {"PRAVOLIX VM-2", "B2"}};
+    TempDir dir;
+    MainFormEnvironment env;
+    env.d2xx = fake.functions();
+    env.iniPath = dir.file("Pravolix.INI");
+    TMainForm form(std::move(env));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    bool clickReturned = false;
+    QString shown;
+    int rowsWhileShown = -1;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        const auto boxes = openBoxes();
+        if (boxes.empty()) return;
+        shown = boxes.front()->text();
+        EXPECT_FALSE(clickReturned);
+        fake.devices.push_back({"PRAVOLIX VM-3", "C3"});
+        rowsWhileShown = form.controls().lb1->count();
+        boxes.front()->accept();
+    });
+    closer.start(20);
+    form.BitBtn1Click();
+    clickReturned = true;
+    EXPECT_EQ(shown.toStdString(), "Select Pravolix first");
+    EXPECT_EQ(rowsWhileShown, 2);
+    EXPECT_EQ(form.controls().lb1->count(), 3) << "the lists were filled again after the box";
+    EXPECT_EQ(form.controls().pc1->currentIndex(), 1);
+    form.close();
+}
+
+TEST(ErrorBoxOnTheDesktop, AFailedCloseIsShownBeforeTheWindowGoes) {
+    FakeD2xx fake;
+    TempDir dir;
+    writeFile(dir.file("Pravolix.INI"), "x");
+    MainFormEnvironment env;
+    env.d2xx = fake.functions();
+    // A settings "folder" that is a file: the write fails even for root.
+    env.iniPath = dir.file("Pravolix.INI/inside.INI");
+    TMainForm form(std::move(env));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QString shown;
+    bool windowStillShown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        const auto boxes = openBoxes();
+        if (boxes.empty()) return;
+        shown = boxes.front()->text();
+        windowStillShown = form.isVisible();
+        boxes.front()->accept();
+    });
+    closer.start(20);
+    form.close();
+    EXPECT_EQ(shown.toStdString(),
+              "Unable to write to " + dir.file("Pravolix.INI/inside.INI") + ".");
+    EXPECT_TRUE(windowStillShown);
+    EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace
+}  // namespace pravolix::test
