@@ -51,6 +51,7 @@ MailServerDialog::MailServerDialog(const Settings& settings, const SettingsStore
       deviceSerial_(deviceSerial) {
     setWindowTitle(QStringLiteral("Mail server settings"));
     const MailServerSettings mail = store_.loadMailServer();
+    passwords_.load();
 
     edEMHost_ = lineEdit(this, "edEMHost", mail.EMHost);
     edEMPort_ = new QSpinBox(this);
@@ -113,6 +114,8 @@ std::string MailServerDialog::passwordToUse() const {
 void MailServerDialog::showPasswordNotice() {
     lbPasswordNotice_->setText(toQt(passwords_.sessionOnlyNotice()));
     lbPasswordNotice_->setVisible(!passwords_.reachable());
+    // The label has told the user; the warning e-mail need not say it again.
+    if (!passwords_.reachable()) passwords_.takeUnreadNotice();
 }
 
 void MailServerDialog::accept() {

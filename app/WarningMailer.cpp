@@ -1,5 +1,7 @@
 #include "WarningMailer.h"
 
+#include <stdexcept>
+
 #include "SendEmail.h"
 
 namespace pravolix {
@@ -53,6 +55,10 @@ mail::WarningMessage WarningMailer::warningMessage(const Settings& settings,
 
 void WarningMailer::SendEmail(const std::string& text) {
     const MailServerSettings mail = store_.loadMailServer();
+    passwords_.load();
+    // Without its password the server would only refuse the login; say why once.
+    if (const std::string notice = passwords_.takeUnreadNotice(); !notice.empty())
+        throw std::runtime_error(notice + "; the warning e-mail was not sent");
     mail::SendEmail(smtpServer(mail, passwords_.password()),
                     warningMessage(settings_, mail, deviceSerial_, text));
 }

@@ -10,7 +10,8 @@ namespace pravolix::mail {
 namespace {
 
 // A store that never answers must not hang the window.
-constexpr int kStoreWaitMs = 15000;
+constexpr int kStoreWriteWaitMs = 15000;
+constexpr const char* kNoAnswer = "the credential store did not answer";
 
 // Runs the job to its end; returns false with `problem` set when it did not
 // answer in time.
@@ -23,27 +24,36 @@ bool runToEnd(QKeychain::Job& job, std::string& problem) {
         finished = true;
         loop.quit();
     });
-    QTimer::singleShot(kStoreWaitMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kStoreWriteWaitMs, &loop, &QEventLoop::quit);
     job.start();
     if (!finished) loop.exec();
-    if (!finished) problem = "the credential store did not answer";
+    if (!finished) problem = kNoAnswer;
     return finished;
 }
 
 }  // namespace
 
-PasswordStore::PasswordStore(QString service, QString key)
-    : service_(std::move(service)), key_(std::move(key)) {}
+PasswordStore::PasswordStore(QString service, QString key, int waitMs)
+    : service_(std::move(service)), key_(std::move(key)), waitMs_(waitMs) {}
 
-void PasswordStore::load() {
-    QKeychain::ReadPasswordJob job(service_);
-    job.setKey(key_);
-    if (!runToEnd(job, problem_)) {
-        reachable_ = false;
-        return;
-    }
+PasswordStore::~PasswordStore() = default;
+
+void PasswordStore::startLoading() {
+    if (readJob_ || readDone_) return;
+    readJob_ = std::make_unique<QKeychain::ReadPasswordJob>(service_);
+    readJob_->setAutoDelete(false);
+    readJob_->setInsecureFallback(false);
+    readJob_->setKey(key_);
+    QObject::connect(readJob_.get(), &QKeychain::Job::finished, readJob_.get(),
+                     [this] { takeReadResult(); });
+    readJob_->start();
+}
+
+void PasswordStore::takeReadResult() {
+    const QKeychain::ReadPasswordJob& job = *readJob_;
     if (job.error() == QKeychain::NoError) {
-        password_ = job.textData().toLatin1().toStdString();
+        // A password typed while the store was silent stays in force.
+        if (!typedThisRun_) password_ = job.textData().toLatin1().toStdString();
         reachable_ = true;
     } else if (job.error() == QKeychain::EntryNotFound) {
         reachable_ = true;
@@ -51,10 +61,30 @@ void PasswordStore::load() {
         reachable_ = false;
         problem_ = job.errorString().toLatin1().toStdString();
     }
+    readDone_ = true;
+    // Deleted later: this runs inside the job's own signal.
+    readJob_.release()->deleteLater();
+}
+
+void PasswordStore::load() {
+    if (readDone_) return;
+    startLoading();
+    // User input waits; only the store's answer and the timers get through.
+    QEventLoop loop;
+    QObject::connect(readJob_.get(), &QKeychain::Job::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    QTimer::singleShot(waitMs_, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (readDone_) return;
+    // Given up for this run; a late answer is still taken when it comes.
+    readDone_ = true;
+    reachable_ = false;
+    problem_ = kNoAnswer;
 }
 
 void PasswordStore::save(const std::string& password) {
     password_ = password;
+    typedThisRun_ = true;
     QKeychain::WritePasswordJob job(service_);
     job.setKey(key_);
     job.setTextData(QString::fromLatin1(password.data(), static_cast<qsizetype>(password.size())));
@@ -70,6 +100,13 @@ std::string PasswordStore::sessionOnlyNotice() const {
     if (reachable_) return {};
     return "No credential store is reachable (" + problem_ +
            "); the mail password is kept for this run only";
+}
+
+std::string PasswordStore::takeUnreadNotice() {
+    if (reachable_ || told_) return {};
+    told_ = true;
+    if (typedThisRun_) return {};
+    return "The mail password could not be read from the credential store (" + problem_ + ")";
 }
 
 }  // namespace pravolix::mail

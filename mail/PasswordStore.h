@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string>
+
+namespace QKeychain {
+class ReadPasswordJob;
+}
 
 namespace pravolix::mail {
 
@@ -10,13 +15,24 @@ namespace pravolix::mail {
 // plaintext fallback. When no store answers, the password lives in this
 // object for the rest of the run only and reachable() says so.
 //
-// Each call blocks in a local event loop until the store has answered.
+// Nothing is read at construction: the read starts when asked to (in the
+// background) or when the password is first needed, and a store that does
+// not answer is waited for once, for at most the wait given.
 class PasswordStore {
 public:
-    explicit PasswordStore(QString service = QStringLiteral("Pravolix"),
-                           QString key = QStringLiteral("EMPassword"));
+    static constexpr int kDefaultWaitMs = 5000;
 
-    // Reads the stored password; a missing entry is an empty password.
+    explicit PasswordStore(QString service = QStringLiteral("Pravolix"),
+                           QString key = QStringLiteral("EMPassword"), int waitMs = kDefaultWaitMs);
+    ~PasswordStore();
+    PasswordStore(const PasswordStore&) = delete;
+    PasswordStore& operator=(const PasswordStore&) = delete;
+
+    // Starts reading the stored password without waiting for it.
+    void startLoading();
+
+    // Waits until the stored password has been read; a missing entry is an
+    // empty password. After one wait that ran out it no longer waits.
     void load();
 
     // Keeps `password` for this run and writes it to the store when one is
@@ -25,13 +41,26 @@ public:
 
     const std::string& password() const { return password_; }
     bool reachable() const { return reachable_; }
+    // True while a read has been started and the store has not answered.
+    bool reading() const { return readJob_ != nullptr; }
 
     // A plain sentence for the user; empty while the store is reachable.
     std::string sessionOnlyNotice() const;
 
+    // Once per run, when the password could not be read and the user has not
+    // been told yet: the sentence that tells them. Empty otherwise.
+    std::string takeUnreadNotice();
+
 private:
+    void takeReadResult();
+
     QString service_;
     QString key_;
+    int waitMs_;
+    std::unique_ptr<QKeychain::ReadPasswordJob> readJob_;
+    bool readDone_ = false;
+    bool typedThisRun_ = false;
+    bool told_ = false;
     std::string password_;
     bool reachable_ = true;
     std::string problem_;

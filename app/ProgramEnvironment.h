@@ -1,0 +1,20 @@
+#pragma once
+
+#include "MainFormEnvironment.h"
+#include "PasswordStore.h"
+
+namespace pravolix {
+
+class TMainForm;
+
+// What the real program gives the window: the platform's D2XX library, the
+// settings file beside the executable, the desktop's browser, and the mail
+// with its password from `passwords`.
+MainFormEnvironment programEnvironment(mail::PasswordStore& passwords);
+
+// Once the window is up and when the warning e-mail is switched on, starts
+// reading the mail password in the background, so that neither the window
+// nor, usually, the first warning waits for the credential store.
+void readPasswordAfterShow(TMainForm& window, mail::PasswordStore& passwords);
+
+}  // namespace pravolix
