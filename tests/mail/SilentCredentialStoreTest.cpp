@@ -1,0 +1,77 @@
+// The program's start with a credential store that never answers: a session
+// bus whose socket takes connections and never says a word.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QTest>
+
+#include "FakeD2xx.h"
+#include "MainForm.h"
+#include "ProgramEnvironment.h"
+#include "RecordingBoxes.h"
+#include "TempDir.h"
+
+namespace pravolix {
+namespace {
+
+class SilentSessionBus {
+public:
+    explicit SilentSessionBus(const std::string& path)
+        : socket_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        EXPECT_EQ(::listen(socket_, 16), 0);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + path.c_str());
+    }
+    ~SilentSessionBus() { ::close(socket_); }
+
+private:
+    int socket_;
+};
+
+TEST(SilentCredentialStore, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswordIsUnread) {
+    test::TempDir dir;
+    SilentSessionBus bus(dir.file("bus"));
+    // Port 1 refuses: the send after the notice fails on its own account.
+    test::writeFile(dir.file("Pravolix.INI"),
+                    "[Config]\nDelay=0\nUseEM=1\nEMAdd=alarm@lab.example\n"
+                    "[Mail]\nEMHost=127.0.0.1\nEMPort=1\nEMUser=pump@lab.example\n");
+    mail::PasswordStore passwords(QStringLiteral("Pravolix-test"), QStringLiteral("EMPassword"),
+                                  300);
+    test::FakeD2xx fake;
+    fake.devices = {{"PRAVOLIX VM-1", "FT77"}};
+    auto boxes = std::make_shared<test::RecordingBoxes>();
+    MainFormEnvironment env = programEnvironment(passwords);
+    env.d2xx = fake.functions();
+    env.iniPath = dir.file("Pravolix.INI");
+    env.boxes = boxes;
+    env.sleep = [](std::chrono::milliseconds) {};
+    TMainForm form(std::move(env));
+    form.show();
+    readPasswordAfterShow(form, passwords);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(200);
+    EXPECT_TRUE(passwords.reading()) << "the window is up while the store keeps silent";
+
+    form.BitBtn1Click();
+    ASSERT_EQ(form.monitorState(), 2);
+    for (const char* reading : {"mmHg:742\r", "mmHg:743\r"}) {
+        fake.waiting += reading;
+        form.Timer2Timer();
+        test::showDeferredBoxes();
+    }
+    ASSERT_EQ(boxes->errors.size(), 2u);
+    EXPECT_EQ(boxes->errors[0],
+              "The mail password could not be read from the credential store (the credential "
+              "store did not answer); the warning e-mail was not sent");
+    EXPECT_EQ(boxes->errors[1].find("credential store"), std::string::npos)
+        << "said once; the next attempt goes to the server: " << boxes->errors[1];
+    EXPECT_FALSE(form.evaluator().MailSent);
+}
+
+}  // namespace
+}  // namespace pravolix
