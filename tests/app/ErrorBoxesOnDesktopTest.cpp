@@ -29,6 +29,27 @@ std::vector<QMessageBox*> openBoxes() {
     return boxes;
 }
 
+// Closes each box once it is up, after `look` has seen it.
+void closeEachBox(QTimer& closer, std::function<void(const QMessageBox&)> look) {
+    QObject::connect(&closer, &QTimer::timeout, [look = std::move(look)] {
+        const auto boxes = openBoxes();
+        if (boxes.empty()) return;
+        look(*boxes.front());
+        boxes.front()->accept();
+    });
+    closer.start(20);
+}
+
+// The window over the fake library, with the real boxes, shown.
+std::unique_ptr<TMainForm> shownWindow(FakeD2xx& fake, const std::string& iniPath) {
+    MainFormEnvironment env;
+    env.d2xx = fake.functions();
+    env.iniPath = iniPath;
+    auto window = std::make_unique<TMainForm>(std::move(env));
+    window->show();
+    return window;
+}
+
 std::size_t lineCount(const std::string& path) {
     const std::string text = readFile(path);
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -115,26 +136,19 @@ TEST(ErrorBoxOnTheDesktop, SelectFirstIsShownInsideTheClickThatGoesOnAfterIt) {
     FakeD2xx fake;
     fake.devices = {{"PRAVOLIX VM-1", "A1"}, {"PRAVOLIX VM-2", "B2"}};
     TempDir dir;
-    MainFormEnvironment env;
-    env.d2xx = fake.functions();
-    env.iniPath = dir.file("Pravolix.INI");
-    TMainForm form(std::move(env));
-    form.show();
+    const auto window = shownWindow(fake, dir.file("Pravolix.INI"));
+    TMainForm& form = *window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     bool clickReturned = false;
     QString shown;
     int rowsWhileShown = -1;
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        const auto boxes = openBoxes();
-        if (boxes.empty()) return;
-        shown = boxes.front()->text();
+    closeEachBox(closer, [&](const QMessageBox& box) {
+        shown = box.text();
         EXPECT_FALSE(clickReturned);
         fake.devices.push_back({"PRAVOLIX VM-3", "C3"});
         rowsWhileShown = form.controls().lb1->count();
-        boxes.front()->accept();
     });
-    closer.start(20);
     form.BitBtn1Click();
     clickReturned = true;
     EXPECT_EQ(shown.toStdString(), "Select Pravolix first");
@@ -148,24 +162,17 @@ TEST(ErrorBoxOnTheDesktop, AFailedCloseIsShownBeforeTheWindowGoes) {
     FakeD2xx fake;
     TempDir dir;
     writeFile(dir.file("Pravolix.INI"), "x");
-    MainFormEnvironment env;
-    env.d2xx = fake.functions();
     // A settings "folder" that is a file: the write fails even for root.
-    env.iniPath = dir.file("Pravolix.INI/inside.INI");
-    TMainForm form(std::move(env));
-    form.show();
+    const auto window = shownWindow(fake, dir.file("Pravolix.INI/inside.INI"));
+    TMainForm& form = *window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QString shown;
     bool windowStillShown = false;
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        const auto boxes = openBoxes();
-        if (boxes.empty()) return;
-        shown = boxes.front()->text();
+    closeEachBox(closer, [&](const QMessageBox& box) {
+        shown = box.text();
         windowStillShown = form.isVisible();
-        boxes.front()->accept();
     });
-    closer.start(20);
     form.close();
     EXPECT_EQ(shown.toStdString(),
               "Unable to write to " + dir.file("Pravolix.INI/inside.INI") + ".");
