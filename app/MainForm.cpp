@@ -19,13 +19,15 @@
 namespace pravolix {
 namespace {
 
-// Used when no mail sender was given: the warning has nowhere to go.
-class NoWarningSender : public WarningSender {
-public:
-    void SendEmail(const std::string&) override {
-        throw std::runtime_error("The warning e-mail is not available in this build");
-    }
-};
+MonitorSession::Environment sessionEnvironment(const MainFormEnvironment& env) {
+    MonitorSession::Environment session;
+    session.d2xx = env.d2xx;
+    session.sleep = env.sleep;
+    if (env.now) session.now = env.now;
+    session.logDirectory = env.logDirectory;
+    session.timeSeparator = env.timeSeparator;
+    return session;
+}
 
 std::vector<QRect> screenAreas() {
     std::vector<QRect> areas;
@@ -39,11 +41,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
     : env_(std::move(environment)),
       c_(buildMainFormControls(this)),
       store_(env_.iniPath),
-      unit_(env_.d2xx),
-      port_(unit_, env_.sleep),
-      receiver_(port_),
-      Timer1("Timer1", [this] { Timer1Timer(); }),
-      Timer2("Timer2", [this] { Timer2Timer(); }) {
+      session_(sessionEnvironment(env_)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Pravolix"));
     // The task bar names the program; the caption names the window.
@@ -53,10 +51,11 @@ TMainForm::TMainForm(MainFormEnvironment environment)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(534, 167);
-    Timer2.setPeriod(100);
-    sender_ = env_.makeWarningSender ? env_.makeWarningSender(Settings, store_, DeviceSerial)
-                                     : std::make_unique<NoWarningSender>();
+    if (env_.makeWarningSender)
+        session_.setWarningSender(
+            env_.makeWarningSender(session_.settings(), store_, session_.deviceSerial()));
     wireHandlers();
+    wireSession();
     FormCreate();
 }
 
@@ -115,9 +114,8 @@ void TMainForm::wireHandlers() {
 
 void TMainForm::FormCreate() {
     guarded([&] {
-        MonitorState = 0;
-        evaluator_ = ReadingEvaluator();
-        store_.load(Settings, [&](std::uint32_t interval) { Timer1.setPeriod(interval); });
+        store_.load(session_.settings(),
+                    [&](std::uint32_t interval) { session_.setRequestInterval(interval); });
         c_.pc1->setCurrentIndex(kAboutPage);
     });
 }
@@ -133,15 +131,16 @@ void TMainForm::setVisible(bool visible) {
 
 void TMainForm::FormShow() {
     guarded([&] {
+        const pravolix::Settings& settings = session_.settings();
         // Not yet created, the window takes this as its outer edge, frame
         // included, which is what the close stores.
-        move(windowPlacement({Settings.MFLeft, Settings.MFTop}, size(), screenAreas()));
+        move(windowPlacement({settings.MFLeft, settings.MFTop}, size(), screenAreas()));
         c_.lbVersion->setText(QStringLiteral("Version: ") + QString::fromLatin1(AppVersion));
-        c_.edDelay->setText(QString::number(Settings.Delay));
-        c_.edWLevel->setText(QString::number(Settings.WLevel));
-        c_.cb1->setChecked(Settings.UseEM);
-        c_.edEMName->setText(QString::fromLatin1(Settings.EMName));
-        c_.edEMAddress->setText(QString::fromLatin1(Settings.EMAdd));
+        c_.edDelay->setText(QString::number(settings.Delay));
+        c_.edWLevel->setText(QString::number(settings.WLevel));
+        c_.cb1->setChecked(settings.UseEM);
+        c_.edEMName->setText(QString::fromLatin1(settings.EMName));
+        c_.edEMAddress->setText(QString::fromLatin1(settings.EMAdd));
         ListMonitors();
         if (c_.lb1->count() == 1) {
             c_.lb1->selectRow(0);
@@ -158,14 +157,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormClose() {
     // Every step runs even when one before it failed.
-    guarded([&] {
-        Timer2.setEnabled(false);
-        Timer1.setEnabled(false);
-    });
-    guarded([&] { port_.CloseMonitor(); });
-    guarded([&] {
-        if (logging()) log_.close();
-    });
+    guarded([&] { session_.close(); });
     guarded([&] { store_.storeWindowPosition(pos().y(), pos().x()); });
     // The timers are off, so the boxes of the close can be shown before the
     // window goes; queued, they would be lost with the ending event loop.
@@ -207,7 +199,7 @@ void TMainForm::keepListsInStep(const ListBox* from, ListBox* to) {
 void TMainForm::ListMonitors() {
     c_.lb1->clear();
     c_.lb2->clear();
-    for (const auto& monitor : port_.ListMonitors()) {
+    for (const auto& monitor : session_.listMonitors()) {
         c_.lb1->addRow(QString::fromLatin1(monitor.description));
         c_.lb2->addRow(QString::fromLatin1(monitor.serial));
     }
@@ -215,7 +207,8 @@ void TMainForm::ListMonitors() {
 
 void TMainForm::btnMailServerClick() {
     guarded([&] {
-        if (env_.editMailServer) env_.editMailServer(this, Settings, store_, DeviceSerial);
+        if (env_.editMailServer)
+            env_.editMailServer(this, session_.settings(), store_, session_.deviceSerial());
     });
 }
 

@@ -7,23 +7,18 @@
 #include <memory>
 #include <string>
 
-#include "D2XXUnit.h"
-#include "DataLogFile.h"
-#include "LogFormat.h"
 #include "MainFormControls.h"
 #include "MainFormEnvironment.h"
-#include "MonitorPort.h"
-#include "MonitorReceiver.h"
-#include "PeriodicTimer.h"
-#include "ReadingEvaluator.h"
+#include "MonitorSession.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 
 namespace pravolix {
 
 // The one window. Each handler runs inside `guarded`, the single place where
-// an error becomes the error box; the logic lives in the plain classes.
-class TMainForm : public QWidget, private ReadingOutputs {
+// an error becomes the error box; the monitoring lives in MonitorSession,
+// whose events the window paints.
+class TMainForm : public QWidget {
 public:
     explicit TMainForm(MainFormEnvironment environment);
     ~TMainForm() override;
@@ -54,15 +49,8 @@ public:
     void showErrorLater(const QString& message);
 
     const MainFormControls& controls() const { return c_; }
-    const pravolix::Settings& settings() const { return Settings; }
-    const ReadingEvaluator& evaluator() const { return evaluator_; }
-    std::uint16_t monitorState() const { return MonitorState; }
-    const std::string& deviceSerial() const { return DeviceSerial; }
-    bool logging() const override { return log_.isOpen(); }
-    const std::string& logFileName() const { return LogFileName; }
-    const PeriodicTimer& timer1() const { return Timer1; }
-    const PeriodicTimer& timer2() const { return Timer2; }
-    MonitorReceiver& receiver() { return receiver_; }
+    MonitorSession& session() { return session_; }
+    const MonitorSession& session() const { return session_; }
 
     void setVisible(bool visible) override;
 
@@ -74,31 +62,19 @@ private:
     void showPendingErrors();
     void keepListsInStep(const ListBox* from, ListBox* to);
     void wireHandlers();
-    LogFormat logFormat() const;
-    void startMonitoring();
-    void stopMonitoring();
+    void wireSession();
 
-    void showReadingText(const std::string& text) override;
-    void writeLogRecord(const std::string& text) override;
-    void showState(ReadingState state) override;
-    void stopRequests() override;
+    // What the session reports, painted.
+    void paintConnected(const QString& serial);
+    void paintState(MonitorState state);
+    void paintReading(const TakenReading& reading);
+    void paintUnjudgedReading(const QString& text);
+    void paintLog(bool logging);
 
     MainFormEnvironment env_;
     MainFormControls c_;
     SettingsStore store_;
-    D2XXUnit unit_;
-    MonitorPort port_;
-    MonitorReceiver receiver_;
-    ReadingEvaluator evaluator_;
-    DataLogFile log_;
-    PeriodicTimer Timer1;
-    PeriodicTimer Timer2;
-    std::unique_ptr<WarningSender> sender_;
-
-    pravolix::Settings Settings;
-    std::uint16_t MonitorState = 0;
-    std::string DeviceSerial;
-    std::string LogFileName;
+    MonitorSession session_;
     bool shown_ = false;
     QStringList pendingErrors_;
     int runningHandlers_ = 0;

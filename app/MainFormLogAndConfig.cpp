@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "AppConstants.h"
 #include "IntegerText.h"
 #include "MainForm.h"
 
@@ -21,41 +20,32 @@ std::int32_t fieldInteger(const QLineEdit* field) {
 
 }  // namespace
 
-LogFormat TMainForm::logFormat() const {
-    return {Settings.UseTimeStamp, Settings.Separator, env_.timeSeparator};
-}
-
 void TMainForm::sb5Click() {
-    guarded([&] {
-        LogFileName = LogFormat::fileName(env_.now());
-        const std::string folder = env_.logDirectory.empty() ? "" : env_.logDirectory + "/";
-        log_.create(folder + LogFileName);
-        c_.sb5->setEnabled(false);
-        c_.sb6->setEnabled(true);
-        log_.write(logFormat().header(AppVersion, DeviceSerial));
-    });
+    guarded([&] { session_.startLog(); });
 }
 
 void TMainForm::sb6Click() {
-    guarded([&] {
-        c_.sb6->setEnabled(false);
-        c_.sb5->setEnabled(true);
-        log_.close();
-    });
+    guarded([&] { session_.stopLog(); });
+}
+
+void TMainForm::paintLog(bool logging) {
+    c_.sb5->setEnabled(!logging);
+    c_.sb6->setEnabled(logging);
 }
 
 void TMainForm::btnSaveAllClick() {
     guarded([&] {
-        Settings.Delay = low16(fieldInteger(c_.edDelay));
-        Settings.UseEM = c_.cb1->isChecked();
-        store_.writeDelay(Settings.Delay);
-        Settings.WLevel = low16(fieldInteger(c_.edWLevel));
-        store_.writeWLevel(Settings.WLevel);
-        store_.writeUseEM(Settings.UseEM);
-        Settings.EMName = fieldText(c_.edEMName);
-        store_.writeEMName(Settings.EMName);
-        Settings.EMAdd = fieldText(c_.edEMAddress);
-        store_.writeEMAdd(Settings.EMAdd);
+        pravolix::Settings& settings = session_.settings();
+        settings.Delay = low16(fieldInteger(c_.edDelay));
+        settings.UseEM = c_.cb1->isChecked();
+        store_.writeDelay(settings.Delay);
+        settings.WLevel = low16(fieldInteger(c_.edWLevel));
+        store_.writeWLevel(settings.WLevel);
+        store_.writeUseEM(settings.UseEM);
+        settings.EMName = fieldText(c_.edEMName);
+        store_.writeEMName(settings.EMName);
+        settings.EMAdd = fieldText(c_.edEMAddress);
+        store_.writeEMAdd(settings.EMAdd);
     });
 }
 

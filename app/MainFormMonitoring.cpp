@@ -36,23 +36,13 @@ StateLook lookOf(ReadingState state) {
 void TMainForm::USBConnect() {
     const int row = c_.lb2->selectedRow();
     if (row < 0) throw std::runtime_error("No serial number is selected in the S/N list");
-    DeviceSerial = c_.lb2->item(row)->text().toLatin1().toStdString();
-    if (!port_.OpenMonitor(DeviceSerial)) return;
-    c_.sb5->setEnabled(true);
-    c_.BitBtn1->setText(QStringLiteral("Monitor"));
-    MonitorState = 1;
-    c_.pc1->setCurrentIndex(kReadingPage);
-    c_.sb1->showMessage(QStringLiteral("Pravolix S/N ") + QString::fromLatin1(DeviceSerial) +
-                        QStringLiteral(" connected"));
-    port_.SendCommand("S20");
-    Timer2.setEnabled(true);
-    port_.SendCommand("V");
+    session_.connectTo(c_.lb2->item(row)->text().toLatin1().toStdString());
 }
 
 void TMainForm::BitBtn1Click() {
     guarded([&] {
-        switch (MonitorState) {
-            case 0:
+        switch (session_.state()) {
+            case MonitorState::NotConnected:
                 c_.pc1->setCurrentIndex(kConnectPage);
                 if (c_.lb1->count() == 0) return;
                 if (c_.lb1->selectedRow() < 0) {
@@ -65,59 +55,54 @@ void TMainForm::BitBtn1Click() {
                 c_.BitBtn1->setText(QStringLiteral("Monitor"));
                 c_.lbWarning->clear();
                 return;
-            case 1:
-                startMonitoring();
+            case MonitorState::Connected:
+                c_.pc1->setCurrentIndex(kReadingPage);
+                session_.startMonitoring();
                 return;
-            default:
-                stopMonitoring();
+            case MonitorState::Monitoring:
+                session_.stopMonitoring();
                 return;
         }
     });
 }
 
-void TMainForm::startMonitoring() {
-    evaluator_.startMonitoring();
-    c_.pc1->setCurrentIndex(kReadingPage);
-    Timer1.setEnabled(true);
-    c_.BitBtn1->setText(QStringLiteral("Stop Monitor"));
-    c_.btnConfig->setEnabled(false);
-    MonitorState = 2;
+void TMainForm::Timer1Timer() { session_.requestTick(); }
+
+void TMainForm::Timer2Timer() { session_.receptionTick(); }
+
+void TMainForm::wireSession() {
+    connect(&session_, &MonitorSession::connected, this, &TMainForm::paintConnected);
+    connect(&session_, &MonitorSession::stateChanged, this, &TMainForm::paintState);
+    connect(&session_, &MonitorSession::readingTaken, this, &TMainForm::paintReading);
+    connect(&session_, &MonitorSession::readingNotJudged, this, &TMainForm::paintUnjudgedReading);
+    connect(&session_, &MonitorSession::logStarted, this, [this] { paintLog(true); });
+    connect(&session_, &MonitorSession::logStopped, this, [this] { paintLog(false); });
+    connect(&session_, &MonitorSession::errorOccurred, this, &TMainForm::showErrorLater);
 }
 
-void TMainForm::stopMonitoring() {
-    Timer1.setEnabled(false);
+void TMainForm::paintConnected(const QString& serial) {
+    c_.sb5->setEnabled(true);
     c_.BitBtn1->setText(QStringLiteral("Monitor"));
-    c_.btnConfig->setEnabled(true);
+    c_.pc1->setCurrentIndex(kReadingPage);
+    c_.sb1->showMessage(QStringLiteral("Pravolix S/N ") + serial + QStringLiteral(" connected"));
+}
+
+void TMainForm::paintState(MonitorState state) {
+    const bool monitoring = state == MonitorState::Monitoring;
+    c_.BitBtn1->setText(monitoring ? QStringLiteral("Stop Monitor") : QStringLiteral("Monitor"));
+    c_.btnConfig->setEnabled(!monitoring);
+    if (monitoring) return;
     c_.lbpHValue->setText(QStringLiteral("---"));
     c_.lbWarning->clear();
-    MonitorState = 1;
 }
 
-void TMainForm::Timer1Timer() {
-    guarded([&] { port_.SendCommand("R"); });
-}
-
-void TMainForm::Timer2Timer() {
-    guarded([&] {
-        if (const auto reading = receiver_.tick())
-            evaluator_.handle(*reading, Settings, *this, *sender_);
-    });
-}
-
-void TMainForm::showReadingText(const std::string& text) {
-    c_.lbpHValue->setText(QString::fromLatin1(text));
-}
-
-void TMainForm::writeLogRecord(const std::string& text) {
-    log_.write(logFormat().record(text, env_.now()));
-}
-
-void TMainForm::showState(ReadingState state) {
-    const StateLook look = lookOf(state);
+void TMainForm::paintReading(const TakenReading& reading) {
+    paintUnjudgedReading(QString::fromLatin1(reading.text));
+    const StateLook look = lookOf(reading.state);
     setTextColour(c_.lbWarning, look.colour);
     c_.lbWarning->setText(QString::fromLatin1(look.text));
 }
 
-void TMainForm::stopRequests() { Timer1.setEnabled(false); }
+void TMainForm::paintUnjudgedReading(const QString& text) { c_.lbpHValue->setText(text); }
 
 }  // namespace pravolix

@@ -4,12 +4,11 @@
 #include <string>
 
 #include "Reading.h"
+#include "ReadingState.h"
 #include "Settings.h"
 #include "WarningSender.h"
 
 namespace pravolix {
-
-enum class ReadingState { InitialDelay, VacuumOk, VacuumWarning, MonitorError };
 
 // What a reading changes on the window, in the order the reading step needs.
 class ReadingOutputs {

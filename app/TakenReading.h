@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <string>
 
-#include "ReadingEvaluator.h"
+#include "ReadingState.h"
 
 namespace pravolix {
 

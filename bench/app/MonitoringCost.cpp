@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     env.logDirectory = dir.path().toStdString();
     pravolix::TMainForm form(std::move(env));
     form.show();
-    if (form.monitorState() != 1) {
+    if (form.session().state() != pravolix::MonitorState::Connected) {
         std::fprintf(stderr,
                      "no monitor connected: is the simulated libftd2xx.so on the loader path?\n");
         return 1;
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) +
                        seconds(after.ru_stime) - seconds(before.ru_stime);
     form.sb6Click();
-    std::ifstream log(dir.filePath(QString::fromStdString(form.logFileName())).toStdString());
+    std::ifstream log(
+        dir.filePath(QString::fromStdString(form.session().logFileName())).toStdString());
     int lines = 0;
     for (std::string line; std::getline(log, line);) ++lines;
     const int headerLines = 7;

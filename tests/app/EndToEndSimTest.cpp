@@ -27,8 +27,9 @@ TEST(EndToEnd, MonitorCollectStopAndCloseWithTheSimulatedMonitor) {
     env.boxes = boxes;
     TMainForm form(std::move(env));
     form.show();
-    ASSERT_EQ(form.monitorState(), 1) << "the one simulated monitor is connected at start";
-    ASSERT_EQ(form.deviceSerial(), "PV000001");
+    ASSERT_EQ(form.session().state(), MonitorState::Connected)
+        << "the one simulated monitor is connected at start";
+    ASSERT_EQ(form.session().deviceSerial(), "PV000001");
 
     form.BitBtn1Click();
     form.sb5Click();
@@ -39,7 +40,7 @@ TEST(EndToEnd, MonitorCollectStopAndCloseWithTheSimulatedMonitor) {
     form.BitBtn1Click();
     QTest::qWait(300);  // late replies are still taken in and logged
     form.sb6Click();
-    const std::string logName = form.logFileName();
+    const std::string logName = form.session().logFileName();
     form.close();
 
     std::istringstream log(readFile(dir.file(logName)));

@@ -55,7 +55,7 @@ protected:
     std::string valueText() const { return c().lbpHValue->text().toStdString(); }
     std::string status() const { return c().sb1->currentMessage().toStdString(); }
     std::string iniPath() const { return dir.file("Pravolix.INI"); }
-    std::string logPath() const { return dir.file("logs/" + form->logFileName()); }
+    std::string logPath() const { return dir.file("logs/" + form->session().logFileName()); }
 
     TempDir dir;
     FakeD2xx fake;

@@ -15,7 +15,7 @@ protected:
         attach({monitor("FT123456")});
         start(settings);
         form->BitBtn1Click();
-        ASSERT_EQ(form->monitorState(), 2);
+        ASSERT_EQ(form->session().state(), MonitorState::Monitoring);
     }
 };
 
@@ -35,7 +35,7 @@ TEST_F(MainFormTest, ConnectWithNothingSelectedAsksForAMonitor) {
     EXPECT_EQ(c().pc1->currentIndex(), 1);
     EXPECT_EQ(c().lb1->count(), 2);
     EXPECT_EQ(c().lb1->selectedRow(), -1);
-    EXPECT_EQ(form->monitorState(), 0);
+    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
 }
 
 TEST_F(MainFormTest, ConnectOpensTheSelectedMonitor) {
@@ -45,12 +45,12 @@ TEST_F(MainFormTest, ConnectOpensTheSelectedMonitor) {
     c().lb2->selectRow(1);
     form->BitBtn1Click();
     EXPECT_EQ(fake.openedSerial, "B2");
-    EXPECT_EQ(form->monitorState(), 1);
+    EXPECT_EQ(form->session().state(), MonitorState::Connected);
     EXPECT_EQ(c().pc1->currentIndex(), 0);
     EXPECT_EQ(status(), "Pravolix S/N B2 connected");
     EXPECT_EQ(c().BitBtn1->text().toStdString(), "Monitor");
     EXPECT_TRUE(c().sb5->isEnabled());
-    EXPECT_TRUE(form->timer2().enabled());
+    EXPECT_TRUE(form->session().timer2().enabled());
 }
 
 TEST_F(MainFormTest, FailedOpenFromTheButtonSaysMonitorAndTriesAgain) {
@@ -60,27 +60,28 @@ TEST_F(MainFormTest, FailedOpenFromTheButtonSaysMonitorAndTriesAgain) {
     c().lb1->selectRow(0);
     c().lb2->selectRow(0);
     form->BitBtn1Click();
-    EXPECT_EQ(form->monitorState(), 0);
+    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
     EXPECT_EQ(c().pc1->currentIndex(), 1);
     EXPECT_EQ(c().BitBtn1->text().toStdString(), "Monitor");
     EXPECT_EQ(status(), "Pravolix not connected");
-    EXPECT_FALSE(form->timer2().enabled());
+    EXPECT_FALSE(form->session().timer2().enabled());
     fake.openStatus = d2xx::kOk;
     form->BitBtn1Click();
-    EXPECT_EQ(form->monitorState(), 1) << "the next press tries the same selection";
+    EXPECT_EQ(form->session().state(), MonitorState::Connected)
+        << "the next press tries the same selection";
 }
 
 TEST_F(Monitoring, MonitorAndStopMonitor) {
-    EXPECT_TRUE(form->timer1().enabled());
+    EXPECT_TRUE(form->session().timer1().enabled());
     EXPECT_EQ(c().BitBtn1->text().toStdString(), "Stop Monitor");
     EXPECT_FALSE(c().btnConfig->isEnabled());
     EXPECT_EQ(c().pc1->currentIndex(), 0);
 
     receive("mmHg:742\r");
     form->BitBtn1Click();
-    EXPECT_EQ(form->monitorState(), 1);
-    EXPECT_FALSE(form->timer1().enabled());
-    EXPECT_TRUE(form->timer2().enabled());
+    EXPECT_EQ(form->session().state(), MonitorState::Connected);
+    EXPECT_FALSE(form->session().timer1().enabled());
+    EXPECT_TRUE(form->session().timer2().enabled());
     EXPECT_EQ(c().BitBtn1->text().toStdString(), "Monitor");
     EXPECT_TRUE(c().btnConfig->isEnabled());
     EXPECT_EQ(valueText(), "---");
@@ -145,8 +146,9 @@ TEST_P(ReadingStates, ShowTheLastReadingsState) {
     for (const auto& reading : p.readings) receive("mmHg:" + reading + "\r");
     EXPECT_EQ(warningText(), p.text);
     EXPECT_EQ(warningColour(), p.colour);
-    EXPECT_EQ(form->timer1().enabled(), !p.requestsStopped);
-    EXPECT_EQ(form->monitorState(), 2) << "a fault does not change the button";
+    EXPECT_EQ(form->session().timer1().enabled(), !p.requestsStopped);
+    EXPECT_EQ(form->session().state(), MonitorState::Monitoring)
+        << "a fault does not change the button";
     EXPECT_EQ(c().BitBtn1->text().toStdString(), "Stop Monitor");
 }
 
@@ -195,7 +197,7 @@ TEST_F(Monitoring, OneEmailPerRunAcrossStopAndMonitor) {
     EXPECT_EQ(warningText(), "Initial Delay") << "a new run starts a new delay";
     receive("mmHg:800\r");
     EXPECT_EQ(sender->sent.size(), 1u);
-    EXPECT_TRUE(form->evaluator().MailSent);
+    EXPECT_TRUE(form->session().evaluator().MailSent);
 }
 
 TEST_F(Monitoring, FailedEmailIsShownAndRetriedWithoutTheFaultCheck) {
@@ -205,24 +207,24 @@ TEST_F(Monitoring, FailedEmailIsShownAndRetriedWithoutTheFaultCheck) {
     showDeferredBoxes();
     EXPECT_EQ(boxes->errors, std::vector<std::string>{"535 Authentication failed"});
     EXPECT_EQ(warningText(), "Vacuum Warning") << "the tick ended before the fault check";
-    EXPECT_TRUE(form->timer1().enabled());
-    EXPECT_FALSE(form->evaluator().MailSent);
+    EXPECT_TRUE(form->session().timer1().enabled());
+    EXPECT_FALSE(form->session().evaluator().MailSent);
 
     sender->failWith.reset();
     receive("mmHg:-5\r");
     EXPECT_EQ(sender->sent.size(), 2u);
     EXPECT_EQ(sender->sent[1], "Vacuum Warning. Vacuum level = -5 mm Hg");
-    EXPECT_TRUE(form->evaluator().MailSent);
+    EXPECT_TRUE(form->session().evaluator().MailSent);
 }
 
 TEST_F(Monitoring, IntervalOfZeroNeverFires) {
     startMonitoring("[System]\nInterval=0\n");
-    EXPECT_TRUE(form->timer1().enabled());
-    EXPECT_FALSE(form->timer1().firing());
+    EXPECT_TRUE(form->session().timer1().enabled());
+    EXPECT_FALSE(form->session().timer1().firing());
 
     startMonitoring("[System]\nInterval=-1\n");
-    EXPECT_TRUE(form->timer1().enabled());
-    EXPECT_FALSE(form->timer1().firing()) << "above the longest period a timer keeps";
+    EXPECT_TRUE(form->session().timer1().enabled());
+    EXPECT_FALSE(form->session().timer1().firing()) << "above the longest period a timer keeps";
 }
 
 TEST_F(Monitoring, GarbageFromTheMonitorIsSurvived) {
@@ -235,7 +237,7 @@ TEST_F(Monitoring, GarbageFromTheMonitorIsSurvived) {
     std::size_t largest = 0;
     for (int i = 0; i < 100 && valueText() != "321"; ++i) {
         tick();
-        largest = std::max(largest, form->receiver().receiveText().size());
+        largest = std::max(largest, form->session().receiver().receiveText().size());
     }
     EXPECT_EQ(valueText(), "321");
     EXPECT_LE(largest, 1024u * 1024u);

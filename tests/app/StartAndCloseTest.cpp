@@ -33,9 +33,9 @@ TEST_F(MainFormTest, NoSettingsNoMonitorOpensOnTheAboutPage) {
     EXPECT_TRUE(c().edEMAddress->text().isEmpty());
     EXPECT_FALSE(c().sb5->isEnabled());
     EXPECT_FALSE(c().sb6->isEnabled());
-    EXPECT_EQ(form->timer1().period(), 1000u);
-    EXPECT_FALSE(form->timer1().enabled());
-    EXPECT_FALSE(form->timer2().enabled());
+    EXPECT_EQ(form->session().timer1().period(), 1000u);
+    EXPECT_FALSE(form->session().timer1().enabled());
+    EXPECT_FALSE(form->session().timer2().enabled());
     showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
     EXPECT_TRUE(boxes->messages.empty());
@@ -59,7 +59,7 @@ TEST_F(MainFormTest, BadSeparatorIsShownAndTheOtherSettingsStayLoaded) {
     ASSERT_EQ(boxes->errors, std::vector<std::string>{"'x' is not a valid integer value"});
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(page(c()), 0) << "the about page was not selected";
-    EXPECT_EQ(form->timer1().period(), 250u);
+    EXPECT_EQ(form->session().timer1().period(), 250u);
     EXPECT_EQ(c().edDelay->text().toStdString(), "5");
     EXPECT_EQ(c().edWLevel->text().toStdString(), "300");
 
@@ -77,10 +77,10 @@ TEST_F(MainFormTest, OneMonitorIsConnectedAtStart) {
     EXPECT_EQ(status(), "Pravolix S/N FT123456 connected");
     EXPECT_EQ(c().lb1->selectedRow(), 0);
     EXPECT_EQ(c().lb2->selectedRow(), 0);
-    EXPECT_EQ(form->monitorState(), 1);
+    EXPECT_EQ(form->session().state(), MonitorState::Connected);
     EXPECT_TRUE(c().sb5->isEnabled());
-    EXPECT_TRUE(form->timer2().enabled());
-    EXPECT_FALSE(form->timer1().enabled());
+    EXPECT_TRUE(form->session().timer2().enabled());
+    EXPECT_FALSE(form->session().timer1().enabled());
     EXPECT_EQ(fake.openedSerial, "FT123456");
     EXPECT_EQ(fake.wire, "S20\rV\r");
 }
@@ -94,7 +94,7 @@ TEST_F(MainFormTest, OneMonitorThatCannotBeOpenedLeavesTheAboutPage) {
     EXPECT_EQ(c().lb1->selectedRow(), 0);
     EXPECT_EQ(c().lb2->selectedRow(), 0);
     EXPECT_EQ(status(), "Pravolix not connected");
-    EXPECT_EQ(form->monitorState(), 0);
+    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
     EXPECT_TRUE(fake.wire.empty());
     showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
@@ -110,7 +110,7 @@ TEST_F(MainFormTest, TwoMonitorsAreListedAndNotConnected) {
     EXPECT_EQ(c().lb2->item(1)->text().toStdString(), "B2");
     EXPECT_EQ(c().lb1->selectedRow(), -1);
     EXPECT_EQ(c().lb2->selectedRow(), -1);
-    EXPECT_EQ(form->monitorState(), 0);
+    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
 }
 
 QPoint rowCentre(const ListBox* list, int row) {
@@ -178,7 +178,7 @@ TEST_F(MainFormTest, RefreshListsAgainWithoutConnecting) {
     EXPECT_EQ(c().lb1->count(), 1);
     EXPECT_EQ(c().lb2->item(0)->text().toStdString(), "LATE1");
     EXPECT_EQ(c().lb1->selectedRow(), -1);
-    EXPECT_EQ(form->monitorState(), 0);
+    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
 
     attach({});
     form->SpeedButton2Click();
@@ -224,12 +224,12 @@ TEST_F(MainFormTest, CloseStopsEverythingAndStoresThePosition) {
     start("[Window]\nMFTop=-20\nMFLeft=-7\n; keep me\n");
     form->BitBtn1Click();
     form->sb5Click();
-    ASSERT_TRUE(form->logging());
+    ASSERT_TRUE(form->session().logging());
     form->close();
-    EXPECT_FALSE(form->timer1().enabled());
-    EXPECT_FALSE(form->timer2().enabled());
+    EXPECT_FALSE(form->session().timer1().enabled());
+    EXPECT_FALSE(form->session().timer2().enabled());
     EXPECT_EQ(fake.calls.back(), "Close");
-    EXPECT_FALSE(form->logging());
+    EXPECT_FALSE(form->session().logging());
     EXPECT_EQ(readFile(iniPath()), "[Window]\nMFTop=-20\nMFLeft=-7\n; keep me\n");
     showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
@@ -251,7 +251,7 @@ TEST_F(MainFormTest, CloseRunsEveryStepWhenTheSettingsCannotBeWritten) {
     form.reset();
     form = std::make_unique<TMainForm>(std::move(env));
     form->show();
-    ASSERT_EQ(form->monitorState(), 1);
+    ASSERT_EQ(form->session().state(), MonitorState::Connected);
     fake.calls.clear();
     form->close();
     EXPECT_EQ(fake.calls, std::vector<std::string>{"Close"});
@@ -267,7 +267,7 @@ TEST_F(MainFormTest, LibraryFailingEveryCallListsNothing) {
     form->BitBtn1Click();
     EXPECT_EQ(c().lb1->count(), 0);
     EXPECT_EQ(c().lb2->count(), 0);
-    EXPECT_EQ(form->monitorState(), 0);
+    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
     form->close();
     showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
@@ -283,7 +283,7 @@ TEST_F(MainFormTest, MissingLibraryListsNothing) {
     form->SpeedButton2Click();
     form->BitBtn1Click();
     EXPECT_EQ(c().lb1->count(), 0);
-    EXPECT_EQ(form->monitorState(), 0);
+    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
     form->close();
     showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());

@@ -36,7 +36,7 @@ protected:
         form = std::make_unique<TMainForm>(std::move(env));
         form->show();
         form->BitBtn1Click();
-        ASSERT_EQ(form->monitorState(), 2);
+        ASSERT_EQ(form->session().state(), MonitorState::Monitoring);
     }
     void receive(const std::string& line) {
         fake.waiting += line + "\r";
@@ -66,7 +66,7 @@ TEST_F(WarningFromWindow, OneEmailPerRunThroughARealServer) {
     EXPECT_EQ(log.find("743"), std::string::npos);
     EXPECT_EQ(log.find("744"), std::string::npos);
     EXPECT_NE(log.find("Message from Pravolix S/N: FT77"), std::string::npos);
-    EXPECT_TRUE(form->evaluator().MailSent);
+    EXPECT_TRUE(form->session().evaluator().MailSent);
 }
 
 TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
@@ -84,7 +84,7 @@ TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
     EXPECT_EQ(boxes->errors[0].find("wrong for wrong"), std::string::npos)
         << "the password is hidden";
     EXPECT_EQ(form->controls().lbWarning->text().toStdString(), "Vacuum Warning");
-    EXPECT_FALSE(form->evaluator().MailSent);
+    EXPECT_FALSE(form->session().evaluator().MailSent);
 
     mail::test::PythonSmtpServer server("pump@lab.example", "wrong");
     SettingsStore(dir.file("Pravolix.INI"))
@@ -94,7 +94,7 @@ TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
     test::showDeferredBoxes();
     EXPECT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(server.log().find("Vacuum level = 745 mm Hg"), std::string::npos);
-    EXPECT_TRUE(form->evaluator().MailSent);
+    EXPECT_TRUE(form->session().evaluator().MailSent);
 }
 
 }  // namespace

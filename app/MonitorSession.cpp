@@ -1,0 +1,141 @@
+#include "MonitorSession.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "AppConstants.h"
+#include "LogFormat.h"
+
+namespace pravolix {
+namespace {
+
+constexpr std::uint32_t kReceptionPeriodMs = 100;
+
+// Used until a sender is given: the warning has nowhere to go.
+class NoWarningSender : public WarningSender {
+public:
+    void SendEmail(const std::string&) override {
+        throw std::runtime_error("The warning e-mail is not available in this build");
+    }
+};
+
+}  // namespace
+
+MonitorSession::MonitorSession(Environment environment, QObject* parent)
+    : QObject(parent),
+      env_(std::move(environment)),
+      unit_(env_.d2xx),
+      port_(unit_, env_.sleep),
+      receiver_(port_),
+      sender_(std::make_unique<NoWarningSender>()),
+      Timer1("Timer1", [this] { requestTick(); }),
+      Timer2("Timer2", [this] { receptionTick(); }) {
+    Timer2.setPeriod(kReceptionPeriodMs);
+}
+
+MonitorSession::~MonitorSession() = default;
+
+void MonitorSession::setWarningSender(std::unique_ptr<WarningSender> sender) {
+    sender_ = sender ? std::move(sender) : std::make_unique<NoWarningSender>();
+}
+
+bool MonitorSession::connectTo(const std::string& serial) {
+    deviceSerial_ = serial;
+    if (!port_.OpenMonitor(deviceSerial_)) return false;
+    state_ = MonitorState::Connected;
+    emit connected(QString::fromLatin1(deviceSerial_));
+    port_.SendCommand("S20");
+    Timer2.setEnabled(true);
+    port_.SendCommand("V");
+    return true;
+}
+
+void MonitorSession::startMonitoring() {
+    evaluator_.startMonitoring();
+    Timer1.setEnabled(true);
+    state_ = MonitorState::Monitoring;
+    emit stateChanged(state_);
+}
+
+void MonitorSession::stopMonitoring() {
+    Timer1.setEnabled(false);
+    state_ = MonitorState::Connected;
+    emit stateChanged(state_);
+}
+
+void MonitorSession::requestTick() {
+    try {
+        port_.SendCommand("R");
+    } catch (const std::exception& error) {
+        emit errorOccurred(QString::fromUtf8(error.what()));
+    }
+}
+
+void MonitorSession::receptionTick() {
+    std::optional<Reading> reading;
+    try {
+        reading = receiver_.tick();
+    } catch (const std::exception& error) {
+        emit errorOccurred(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (reading) takeReading(*reading);
+}
+
+void MonitorSession::takeReading(const Reading& reading) {
+    current_ = {reading.value, reading.text, env_.now(), ReadingState::VacuumOk};
+    currentState_.reset();
+    std::optional<QString> failure;
+    try {
+        evaluator_.handle(reading, settings_, *this, *sender_);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    // A failed e-mail leaves the reading judged; a failed log record does not.
+    if (currentState_) {
+        current_.state = *currentState_;
+        emit readingTaken(current_);
+    } else {
+        emit readingNotJudged(QString::fromLatin1(current_.text));
+    }
+    if (failure) emit errorOccurred(*failure);
+}
+
+void MonitorSession::showReadingText(const std::string&) {}
+
+void MonitorSession::writeLogRecord(const std::string& text) {
+    log_.write(logFormat().record(text, current_.time));
+}
+
+void MonitorSession::showState(ReadingState state) { currentState_ = state; }
+
+void MonitorSession::stopRequests() {
+    Timer1.setEnabled(false);
+    emit requestsStopped();
+}
+
+LogFormat MonitorSession::logFormat() const {
+    return {settings_.UseTimeStamp, settings_.Separator, env_.timeSeparator};
+}
+
+void MonitorSession::startLog() {
+    logFileName_ = LogFormat::fileName(env_.now());
+    const std::string folder = env_.logDirectory.empty() ? "" : env_.logDirectory + "/";
+    log_.create(folder + logFileName_);
+    emit logStarted(QString::fromLatin1(logFileName_));
+    log_.write(logFormat().header(AppVersion, deviceSerial_));
+}
+
+void MonitorSession::stopLog() {
+    emit logStopped();
+    log_.close();
+}
+
+void MonitorSession::close() {
+    Timer2.setEnabled(false);
+    Timer1.setEnabled(false);
+    port_.CloseMonitor();
+    if (logging()) log_.close();
+}
+
+}  // namespace pravolix

@@ -1,0 +1,135 @@
+// The monitoring without a window: states, the road of a reading, the log
+// and the close, seen through the session's events.
+#include "SessionFixture.h"
+
+namespace pravolix::test {
+namespace {
+
+using Events = std::vector<std::string>;
+
+TEST_F(SessionTest, ConnectMonitorAndStopWalkTheThreeStates) {
+    make();
+    fake.openStatus = 3;
+    EXPECT_FALSE(session->connectTo("PV1"));
+    EXPECT_EQ(session->state(), MonitorState::NotConnected);
+    EXPECT_EQ(session->deviceSerial(), "PV1") << "kept after a failed open";
+    EXPECT_FALSE(session->timer2().enabled());
+    EXPECT_TRUE(takeEvents().empty());
+
+    fake.openStatus = d2xx::kOk;
+    EXPECT_TRUE(session->connectTo("PV1"));
+    EXPECT_EQ(session->state(), MonitorState::Connected);
+    EXPECT_EQ(fake.wire, "S20\rV\r");
+    EXPECT_TRUE(session->timer2().enabled());
+    EXPECT_FALSE(session->timer1().enabled());
+
+    session->startMonitoring();
+    EXPECT_EQ(session->state(), MonitorState::Monitoring);
+    EXPECT_TRUE(session->timer1().enabled());
+    session->requestTick();
+    EXPECT_EQ(fake.wire, "S20\rV\rR\r");
+
+    session->stopMonitoring();
+    EXPECT_EQ(session->state(), MonitorState::Connected);
+    EXPECT_FALSE(session->timer1().enabled());
+    EXPECT_TRUE(session->timer2().enabled()) << "late replies are still taken in";
+    EXPECT_EQ(takeEvents(), (Events{"connected PV1", "state 2", "state 1"}));
+}
+
+TEST_F(SessionTest, EachReadingLineGivesOneEventWithItsVerdictAndTime) {
+    make([](Settings& s) { s.Delay = 1; });
+    connectAndMonitor();
+    receive("PRAVOLIX SIM 1.0\r");
+    receive("mmHg:742\r");
+    clock = clock.addSecs(1);
+    receive("mmHg:50\r");
+    receive("mmHg:101\r");
+    receive("mmHg:9\r");
+    EXPECT_EQ(takeEvents(),
+              (Events{"reading 742 Initial Delay at 14:25:01", "reading 50 Vacuum OK at 14:25:02",
+                      "reading 101 Vacuum Warning at 14:25:02", "requests stopped",
+                      "reading 9 Monitor Error at 14:25:02"}));
+    EXPECT_FALSE(session->timer1().enabled());
+    EXPECT_EQ(session->state(), MonitorState::Monitoring) << "a fault leaves the state";
+
+    session->stopMonitoring();
+    receive("mmHg:77\r");
+    EXPECT_EQ(takeEvents(), (Events{"state 1", "reading 77 Vacuum OK at 14:25:02"}))
+        << "a reading after Stop Monitor is judged too";
+}
+
+TEST_F(SessionTest, FailedWarningEmailLeavesTheReadingJudgedAndSaysWhy) {
+    make([](Settings& s) {
+        s.UseEM = true;
+        s.WLevel = 5;
+    });
+    connectAndMonitor();
+    sender->failWith = "535 Authentication failed";
+    receive("mmHg:7\r");
+    EXPECT_EQ(takeEvents(),
+              (Events{"reading 7 Vacuum Warning at 14:25:01", "error 535 Authentication failed"}));
+    EXPECT_TRUE(session->timer1().enabled()) << "no fault check after the failed e-mail";
+    sender->failWith.reset();
+    receive("mmHg:200\r");
+    EXPECT_EQ(sender->sent.size(), 2u);
+    EXPECT_TRUE(session->evaluator().MailSent);
+}
+
+TEST_F(SessionTest, LogTakesEveryReadingUntilStopped) {
+    make([](Settings& s) { s.UseTimeStamp = false; });
+    connectAndMonitor();
+    session->startLog();
+    receive("mmHg:742\r");
+    receive("mmHg:9\r");
+    session->stopLog();
+    receive("mmHg:741\r");
+    EXPECT_FALSE(session->logging());
+    const std::string log = readFile(dir.file(session->logFileName()));
+    EXPECT_EQ(log.substr(log.size() - 10), "\r\n742\r\n9\r\n");
+    EXPECT_EQ(takeEvents()[0], "log PRAVOLIX_240131_142501.txt");
+}
+
+TEST_F(SessionTest, LogThatCannotBeCreatedIsRaised) {
+    MonitorSession::Environment env;
+    env.d2xx = fake.functions();
+    env.logDirectory = unwritableFolder();
+    MonitorSession unwritable(std::move(env));
+    EXPECT_THROW(unwritable.startLog(), std::exception);
+    EXPECT_FALSE(unwritable.logging());
+}
+
+struct CloseCase {
+    const char* name;
+    bool connect;
+    bool monitor;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseFrom : public SessionTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseFrom, EachStateStopsTheTimersClosesTheMonitorAndTheLog) {
+    make([](Settings& s) { s.UseTimeStamp = false; });
+    if (GetParam().connect) {
+        ASSERT_TRUE(session->connectTo("PV1"));
+    }
+    if (GetParam().monitor) session->startMonitoring();
+    session->startLog();
+    receive("mmHg:742\r");
+    fake.calls.clear();
+    session->close();
+    EXPECT_FALSE(session->timer1().enabled());
+    EXPECT_FALSE(session->timer2().enabled());
+    EXPECT_FALSE(session->logging());
+    EXPECT_EQ(fake.calls, GetParam().connect ? Events{"Close"} : Events{});
+    const std::string log = readFile(dir.file(session->logFileName()));
+    EXPECT_TRUE(log.ends_with(GetParam().connect ? "-\r\n\r\n742\r\n" : "-\r\n\r\n")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CloseFrom,
+                         ::testing::Values(CloseCase{"NotConnected", false, false},
+                                           CloseCase{"Connected", true, false},
+                                           CloseCase{"Monitoring", true, true}));
+
+}  // namespace
+}  // namespace pravolix::test
