@@ -70,6 +70,7 @@ private:
     void paintReading(const TakenReading& reading);
     void paintUnjudgedReading(const QString& text);
     void paintLog(bool logging);
+    void paintLink(LinkState link);
 
     MainFormEnvironment env_;
     MainFormControls c_;

@@ -31,6 +31,9 @@ StateLook lookOf(ReadingState state) {
     return {"Monitor Error", QColor(255, 0, 0)};
 }
 
+const QColor kCurrentValueColour(0, 0, 255);
+const QColor kStaleValueColour(128, 128, 128);
+
 }  // namespace
 
 void TMainForm::USBConnect() {
@@ -77,6 +80,7 @@ void TMainForm::wireSession() {
     connect(&session_, &MonitorSession::readingNotJudged, this, &TMainForm::paintUnjudgedReading);
     connect(&session_, &MonitorSession::logStarted, this, [this] { paintLog(true); });
     connect(&session_, &MonitorSession::logStopped, this, [this] { paintLog(false); });
+    connect(&session_, &MonitorSession::linkChanged, this, &TMainForm::paintLink);
     connect(&session_, &MonitorSession::errorOccurred, this, &TMainForm::showErrorLater);
 }
 
@@ -94,6 +98,27 @@ void TMainForm::paintState(MonitorState state) {
     if (monitoring) return;
     c_.lbpHValue->setText(QStringLiteral("---"));
     c_.lbWarning->clear();
+    // A lost monitor stays news after Stop Monitor.
+    if (session_.link() == LinkState::Lost) paintLink(LinkState::Lost);
+}
+
+void TMainForm::paintLink(LinkState link) {
+    const QString serial = QString::fromLatin1(session_.deviceSerial());
+    const auto status = [&](const char* what) {
+        c_.sb1->showMessage(QStringLiteral("Pravolix S/N ") + serial + QString::fromLatin1(what));
+    };
+    if (link == LinkState::Answering) {
+        status(" connected");
+        setTextColour(c_.lbpHValue, kCurrentValueColour);
+        c_.lbWarning->clear();
+        return;
+    }
+    // The last value stays, greyed, so nobody reads it as current.
+    setTextColour(c_.lbpHValue, kStaleValueColour);
+    setTextColour(c_.lbWarning, QColor(255, 0, 0));
+    const bool lost = link == LinkState::Lost;
+    c_.lbWarning->setText(lost ? QStringLiteral("Monitor Lost") : QStringLiteral("No Reply"));
+    status(lost ? " lost, looking for it" : " not answering");
 }
 
 void TMainForm::paintReading(const TakenReading& reading) {

@@ -52,6 +52,7 @@ bool MonitorSession::connectTo(const std::string& serial) {
 
 void MonitorSession::startMonitoring() {
     evaluator_.startMonitoring();
+    link_.heard(env_.steadyNow());
     Timer1.setEnabled(true);
     state_ = MonitorState::Monitoring;
     emit stateChanged(state_);
@@ -61,25 +62,40 @@ void MonitorSession::stopMonitoring() {
     Timer1.setEnabled(false);
     state_ = MonitorState::Connected;
     emit stateChanged(state_);
+    if (link_.state() != LinkState::NotAnswering) return;
+    link_.requestsStopped();
+    emit linkChanged(link_.state());
 }
 
 void MonitorSession::requestTick() {
     try {
-        port_.SendCommand("R");
+        // While the monitor is lost there is nothing to ask.
+        if (port_.PortOpen()) port_.SendCommand("R");
     } catch (const std::exception& error) {
         emit errorOccurred(QString::fromUtf8(error.what()));
     }
 }
 
 void MonitorSession::receptionTick() {
-    std::optional<Reading> reading;
     try {
-        reading = receiver_.tick();
+        if (link_.state() == LinkState::Lost) {
+            searchMonitor();
+        } else {
+            const std::optional<Reading> reading = receiver_.tick();
+            if (port_.PortOpen()) watchDevice(receiver_.callFailed());
+            if (reading && link_.state() != LinkState::Lost) {
+                const bool wasSilent = link_.state() == LinkState::NotAnswering;
+                link_.heard(env_.steadyNow());
+                if (wasSilent) emit linkChanged(link_.state());
+                takeReading(*reading);
+            } else if (link_.silenceBegins(env_.steadyNow(), requestsRunning(), Timer1.period())) {
+                emit linkChanged(link_.state());
+            }
+        }
+        sendLinkMailWhenDue();
     } catch (const std::exception& error) {
         emit errorOccurred(QString::fromUtf8(error.what()));
-        return;
     }
-    if (reading) takeReading(*reading);
 }
 
 void MonitorSession::takeReading(const Reading& reading) {
@@ -94,6 +110,7 @@ void MonitorSession::takeReading(const Reading& reading) {
     // A failed e-mail leaves the reading judged; a failed log record does not.
     if (currentState_) {
         current_.state = *currentState_;
+        lastTaken_ = current_;
         emit readingTaken(current_);
     } else {
         emit readingNotJudged(QString::fromLatin1(current_.text));

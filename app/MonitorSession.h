@@ -13,6 +13,7 @@
 
 #include "D2XXUnit.h"
 #include "DataLogFile.h"
+#include "LinkWatch.h"
 #include "LogFormat.h"
 #include "MonitorPort.h"
 #include "MonitorReceiver.h"
@@ -42,6 +43,7 @@ public:
         d2xx::Functions d2xx;
         MonitorPort::Sleep sleep;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        std::function<LinkWatch::Time()> steadyNow = [] { return LinkWatch::Clock::now(); };
         // Folder of the data logs; empty for the process's current directory.
         std::string logDirectory;
         char timeSeparator = ':';
@@ -73,6 +75,7 @@ public:
     void close();
 
     MonitorState state() const { return state_; }
+    LinkState link() const { return link_.state(); }
     const std::string& deviceSerial() const { return deviceSerial_; }
     bool logging() const override { return log_.isOpen(); }
     const std::string& logFileName() const { return logFileName_; }
@@ -80,6 +83,10 @@ public:
     const PeriodicTimer& timer2() const { return Timer2; }
     const ReadingEvaluator& evaluator() const { return evaluator_; }
     MonitorReceiver& receiver() { return receiver_; }
+
+    // The body of the e-mail sent when the monitor has not answered, or has
+    // been lost, for a minute.
+    static std::string linkMailText(LinkState link, const std::optional<TakenReading>& last);
 
 signals:
     void connected(const QString& serial);
@@ -89,6 +96,8 @@ signals:
     // A reading shown but not judged: writing its log record failed.
     void readingNotJudged(const QString& text);
     void requestsStopped();
+    // The monitor stopped answering, was lost, or is heard again.
+    void linkChanged(pravolix::LinkState link);
     void logStarted(const QString& fileName);
     void logStopped();
     void errorOccurred(const QString& message);
@@ -96,6 +105,12 @@ signals:
 private:
     void takeReading(const Reading& reading);
     LogFormat logFormat() const;
+    void watchDevice(bool callFailed);
+    void loseMonitor();
+    void searchMonitor();
+    bool deviceListed();
+    void sendLinkMailWhenDue();
+    bool requestsRunning() const { return Timer1.enabled() && Timer1.firing(); }
 
     // ReadingOutputs: where the evaluator's steps land.
     void showReadingText(const std::string& text) override;
@@ -113,6 +128,7 @@ private:
     std::unique_ptr<WarningSender> sender_;
     PeriodicTimer Timer1;
     PeriodicTimer Timer2;
+    LinkWatch link_;
 
     MonitorState state_ = MonitorState::NotConnected;
     std::string deviceSerial_;
@@ -120,6 +136,7 @@ private:
     // The reading on its way through the evaluator.
     TakenReading current_;
     std::optional<ReadingState> currentState_;
+    std::optional<TakenReading> lastTaken_;
 };
 
 }  // namespace pravolix

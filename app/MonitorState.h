@@ -8,4 +8,11 @@ namespace pravolix {
 // again once a monitor has been connected.
 enum class MonitorState : std::uint16_t { NotConnected = 0, Connected = 1, Monitoring = 2 };
 
+// Whether the connected monitor is heard from.
+enum class LinkState {
+    Answering,     // readings arrive, or none are asked for
+    NotAnswering,  // requests go out, no reading line comes back
+    Lost,          // the driver lost the device; looking for it again
+};
+
 }  // namespace pravolix

@@ -63,7 +63,9 @@ bool MonitorPort::OpenMonitor(std::string_view serial) {
 }
 
 void MonitorPort::CloseMonitor() {
-    if (portOpen_) unit_.CloseFTDevice();
+    if (!portOpen_) return;
+    unit_.CloseFTDevice();
+    portOpen_ = false;
 }
 
 bool MonitorPort::WriteUSB(std::string_view text) {

@@ -63,7 +63,7 @@ constexpr Status kInvalidParameter = 6;
 constexpr std::size_t kDescriptionBytes = 64;
 constexpr std::size_t kSerialBytes = 16;
 
-// Read once, on the first call: the attached devices do not change during a run.
+// Read once, on the first call; a device may still be pulled out and come back.
 std::vector<std::unique_ptr<SimMonitor>>& monitors() {
     static std::vector<std::unique_ptr<SimMonitor>> attached = [] {
         std::vector<std::unique_ptr<SimMonitor>> made;
@@ -71,6 +71,14 @@ std::vector<std::unique_ptr<SimMonitor>>& monitors() {
             made.push_back(std::make_unique<SimMonitor>(std::move(config)));
         return made;
     }();
+    return attached;
+}
+
+// The devices plugged in right now, in index order.
+std::vector<SimMonitor*> attachedMonitors() {
+    std::vector<SimMonitor*> attached;
+    for (auto& monitor : monitors())
+        if (monitor->attached()) attached.push_back(monitor.get());
     return attached;
 }
 
@@ -93,13 +101,14 @@ Status FT_ListDevices(void* arg1, void* arg2, std::uint32_t flags) {
     namespace d2xx = pravolix::d2xx;
     if (flags == d2xx::kListNumberOnly) {
         if (!arg1) return kInvalidParameter;
-        *static_cast<std::uint32_t*>(arg1) = static_cast<std::uint32_t>(monitors().size());
+        *static_cast<std::uint32_t*>(arg1) = static_cast<std::uint32_t>(attachedMonitors().size());
         return kOk;
     }
     if (!arg2) return kInvalidParameter;
     const auto index = reinterpret_cast<std::uintptr_t>(arg1);
-    if (index >= monitors().size()) return kDeviceNotFound;
-    const auto& config = monitors()[index]->config();
+    const auto attached = attachedMonitors();
+    if (index >= attached.size()) return kDeviceNotFound;
+    const auto& config = attached[index]->config();
     if (flags == (d2xx::kListByIndex | d2xx::kOpenByDescription))
         copyText(config.description, arg2, kDescriptionBytes);
     else if (flags == (d2xx::kListByIndex | d2xx::kOpenBySerialNumber))
@@ -113,11 +122,11 @@ Status FT_OpenEx(void* arg, std::uint32_t flags, Handle* handle) {
     if (flags != pravolix::d2xx::kOpenBySerialNumber) return kInvalidParameter;
     if (!arg || !handle) return kInvalidParameter;
     const char* serial = static_cast<const char*>(arg);
-    for (auto& monitor : monitors()) {
+    for (SimMonitor* monitor : attachedMonitors()) {
         if (monitor->config().serial != serial) continue;
         if (!monitor->config().openable || monitor->isOpen) return kDeviceNotOpened;
         monitor->isOpen = true;
-        *handle = monitor.get();
+        *handle = monitor;
         return kOk;
     }
     return kDeviceNotFound;

@@ -49,6 +49,14 @@ void setKey(DeviceConfig& device, const std::string& key, const std::string& val
         device.pumpSeconds = integer(value, static_cast<int>(device.pumpSeconds));
     else if (key == "delay_ms")
         device.replyDelayMs = integer(value, device.replyDelayMs);
+    else if (key == "silent_after")
+        device.silentAfter = integer(value, device.silentAfter);
+    else if (key == "silent_seconds")
+        device.silentSeconds = integer(value, device.silentSeconds);
+    else if (key == "unplug_after")
+        device.unplugAfter = integer(value, device.unplugAfter);
+    else if (key == "unplug_seconds")
+        device.unplugSeconds = integer(value, device.unplugSeconds);
 }
 
 std::string configPath() {

@@ -19,6 +19,14 @@ struct DeviceConfig {
     int after = 70;           // warning, fault: readings before things go wrong
     double pumpSeconds = 15;  // time constant of the pump-down curve
     int replyDelayMs = 5;     // from the request's CR to the reply being readable
+    // A monitor that goes quiet: no answer after this many readings (-1:
+    // never), for silentSeconds (0: for good).
+    int silentAfter = -1;
+    int silentSeconds = 0;
+    // A bridge pulled out after this many readings (-1: never): unlisted, its
+    // handle dead, back after unplugSeconds.
+    int unplugAfter = -1;
+    int unplugSeconds = 5;
 };
 
 // Reads "[device]" sections of key = value lines; '#' and ';' start comments.

@@ -56,10 +56,42 @@ void SimMonitor::runCommand(const std::string& command) {
     if (command == "V") {
         answer("PRAVOLIX SIM 1.0");
     } else if (command == "R") {
+        if (!unplugOver_ && !unpluggedUntil_ && readingsSent_ == config_.unplugAfter) {
+            unplug();
+            return;
+        }
+        if (staysSilent()) return;
         if (config_.scenario == Scenario::Garbage) answer(garbageLine());
         answer("mmHg:" + std::to_string(nextReading()));
     }
     // "S20" and anything unknown pass without an answer.
+}
+
+bool SimMonitor::staysSilent() {
+    if (silenceOver_ || config_.silentAfter < 0 || readingsSent_ < config_.silentAfter)
+        return false;
+    if (!silentSince_) silentSince_ = Clock::now();
+    if (config_.silentSeconds <= 0 ||
+        Clock::now() - *silentSince_ < std::chrono::seconds(config_.silentSeconds))
+        return true;
+    silenceOver_ = true;
+    return false;
+}
+
+// The handle dies with the cable, and whatever was queued is gone.
+void SimMonitor::unplug() {
+    unpluggedUntil_ = Clock::now() + std::chrono::seconds(config_.unplugSeconds);
+    isOpen = false;
+    replies_.clear();
+    commandText_.clear();
+}
+
+bool SimMonitor::attached() {
+    if (!unpluggedUntil_) return true;
+    if (Clock::now() < *unpluggedUntil_) return false;
+    unpluggedUntil_.reset();
+    unplugOver_ = true;
+    return true;
 }
 
 void SimMonitor::answer(std::string line) {

@@ -22,6 +22,8 @@ public:
 
     const DeviceConfig& config() const { return config_; }
     bool isOpen = false;
+    // False while pulled out; plugging back in happens here, when its time has come.
+    bool attached();
 
     void receive(const std::uint8_t* bytes, std::size_t count);
     // Bytes whose time has come; later answers stay invisible until then.
@@ -35,6 +37,8 @@ private:
     };
 
     void runCommand(const std::string& command);
+    bool staysSilent();
+    void unplug();
     void answer(std::string line);
     int nextReading();
     double pumpDownValue() const;
@@ -45,6 +49,10 @@ private:
     std::deque<Reply> replies_;
     std::optional<Clock::time_point> firstRequest_;
     int readingsSent_ = 0;
+    std::optional<Clock::time_point> silentSince_;
+    bool silenceOver_ = false;
+    std::optional<Clock::time_point> unpluggedUntil_;
+    bool unplugOver_ = false;
     std::mt19937 random_{20240611};
 };
 

@@ -1,7 +1,9 @@
 // The real window over the simulated monitor, loaded as the platform library.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTest>
 #include <cstdlib>
 #include <sstream>
@@ -63,6 +65,86 @@ TEST(EndToEnd, MonitorCollectStopAndCloseWithTheSimulatedMonitor) {
     EXPECT_TRUE(boxes->errors.empty());
     EXPECT_TRUE(boxes->messages.empty());
     EXPECT_NE(readFile(dir.file("Pravolix.INI")).find("[Window]"), std::string::npos);
+}
+
+// The simulator reads its configuration once per process; ctest runs each
+// case in a process of its own.
+class TroubleEndToEnd : public ::testing::Test {
+protected:
+    // The one simulated monitor of `config`, monitoring at Interval 100.
+    void start(const char* config) {
+        setenv("PRAVOLIX_SIM_CONFIG", (std::string(PRAVOLIX_FIXTURES "/") + config).c_str(), 1);
+        writeFile(dir.file("Pravolix.INI"),
+                  "[System]\nInterval=100\n[Config]\nDelay=3\nWLevel=800\n");
+        MainFormEnvironment env;
+        env.d2xx = d2xx::loadPlatformLibrary();
+        env.iniPath = dir.file("Pravolix.INI");
+        env.logDirectory = dir.path();
+        env.boxes = boxes;
+        form = std::make_unique<TMainForm>(std::move(env));
+        form->show();
+        ASSERT_EQ(form->session().state(), MonitorState::Connected);
+        QObject::connect(&form->session(), &MonitorSession::readingTaken,
+                         [this](const TakenReading&) {
+                             ++readings;
+                             sinceReading.start();
+                         });
+        form->BitBtn1Click();
+        sinceReading.start();
+    }
+    std::string warning() const { return form->controls().lbWarning->text().toStdString(); }
+    std::string status() const { return form->controls().sb1->currentMessage().toStdString(); }
+    QColor valueColour() const {
+        return form->controls().lbpHValue->palette().color(QPalette::WindowText);
+    }
+
+    TempDir dir;
+    std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
+    std::unique_ptr<TMainForm> form;
+    QElapsedTimer sinceReading;
+    int readings = 0;
+};
+
+TEST_F(TroubleEndToEnd, MonitorThatGoesQuietShowsNoReplyWithinTheBound) {
+    start("goes-quiet.conf");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warning() == "No Reply"; }, 10000));
+    const qint64 silentFor = sinceReading.elapsed();
+    EXPECT_EQ(readings, 15);
+    EXPECT_GE(silentFor, 2900) << "3 x 100 ms is shorter than 3 s";
+    EXPECT_LE(silentFor, 3300) << "shown at the first reception tick past the bound";
+    EXPECT_EQ(status(), "Pravolix S/N PV000001 not answering");
+    EXPECT_EQ(valueColour(), QColor(128, 128, 128));
+    EXPECT_NE(form->controls().lbpHValue->text().toStdString(), "---") << "the last value stays";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warning() != "No Reply"; }, 6000));
+    EXPECT_EQ(warning(), "Vacuum OK") << "the next reading is judged as usual";
+    EXPECT_EQ(status(), "Pravolix S/N PV000001 connected");
+    EXPECT_EQ(valueColour(), QColor(0, 0, 255));
+    form->close();
+    EXPECT_TRUE(boxes->errors.empty());
+}
+
+TEST_F(TroubleEndToEnd, UnpluggedMonitorIsFoundAgainAndReadingsResumeWithoutAClick) {
+    start("unplugged.conf");
+    form->sb5Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warning() == "Monitor Lost"; }, 10000));
+    EXPECT_EQ(readings, 15);
+    EXPECT_EQ(status(), "Pravolix S/N PV000001 lost, looking for it");
+    EXPECT_EQ(valueColour(), QColor(128, 128, 128));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readings > 15; }, 8000))
+        << "plugged back after 3 s, looked for every 2 s";
+    EXPECT_EQ(warning(), "Initial Delay") << "the delay counts afresh";
+    EXPECT_EQ(status(), "Pravolix S/N PV000001 connected");
+    EXPECT_EQ(form->session().state(), MonitorState::Monitoring);
+    QTest::qWait(500);
+    form->sb6Click();
+    std::istringstream log(readFile(dir.file(form->session().logFileName())));
+    int records = -7;
+    for (std::string line; std::getline(log, line);) ++records;
+    EXPECT_EQ(records, readings) << "every reading, before and after, is logged";
+    form->close();
+    EXPECT_TRUE(boxes->errors.empty());
 }
 
 }  // namespace

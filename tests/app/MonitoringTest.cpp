@@ -227,6 +227,26 @@ TEST_F(Monitoring, IntervalOfZeroNeverFires) {
     EXPECT_FALSE(form->session().timer1().firing()) << "above the longest period a timer keeps";
 }
 
+TEST_F(Monitoring, LostMonitorStaysShownAcrossStopMonitorAndClose) {
+    receive("mmHg:742\r");
+    fake.devices.clear();
+    fake.statusStatus = 4;
+    tick();
+    EXPECT_EQ(warningText(), "Monitor Lost");
+    EXPECT_EQ(warningColour(), kRed);
+    EXPECT_EQ(status(), "Pravolix S/N FT123456 lost, looking for it");
+    EXPECT_EQ(valueText(), "742");
+    EXPECT_EQ(c().lbpHValue->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+    form->BitBtn1Click();
+    EXPECT_EQ(c().BitBtn1->text().toStdString(), "Monitor");
+    EXPECT_EQ(valueText(), "---");
+    EXPECT_EQ(warningText(), "Monitor Lost") << "still lost after Stop Monitor";
+    form->BitBtn1Click();
+    EXPECT_EQ(c().BitBtn1->text().toStdString(), "Stop Monitor");
+    form->close();
+    EXPECT_TRUE(boxes->errors.empty());
+}
+
 TEST_F(Monitoring, GarbageFromTheMonitorIsSurvived) {
     std::string garbage(3 * 1024 * 1024, '\0');
     for (std::size_t i = 0; i < garbage.size(); ++i) {

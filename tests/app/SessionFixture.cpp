@@ -28,6 +28,7 @@ void SessionTest::make(const std::function<void(Settings&)>& settings) {
     env.d2xx = fake.functions();
     env.sleep = [](std::chrono::milliseconds) {};
     env.now = [this] { return clock; };
+    env.steadyNow = [this] { return steady; };
     env.logDirectory = dir.path();
     session = std::make_unique<MonitorSession>(std::move(env));
     session->settings().Delay = 0;
@@ -58,6 +59,11 @@ void SessionTest::make(const std::function<void(Settings&)>& settings) {
         events.push_back("log " + name.toStdString());
     });
     QObject::connect(s, &MonitorSession::logStopped, [this] { events.push_back("log stopped"); });
+    QObject::connect(s, &MonitorSession::linkChanged, [this](LinkState link) {
+        events.push_back(link == LinkState::Lost           ? "link lost"
+                         : link == LinkState::NotAnswering ? "link not answering"
+                                                           : "link answering");
+    });
     QObject::connect(s, &MonitorSession::errorOccurred, [this](const QString& message) {
         events.push_back("error " + message.toStdString());
     });

@@ -30,7 +30,7 @@ protected:
     TempDir dir;
     FakeD2xx fake;
     QDateTime clock;
-    std::chrono::steady_clock::time_point steady{std::chrono::hours(1)};
+    LinkWatch::Time steady{std::chrono::hours(1)};
     FakeWarningSender* sender = nullptr;
     std::vector<std::string> events;
     std::unique_ptr<MonitorSession> session;

@@ -135,6 +135,7 @@ Status setTimeouts(Handle handle, std::uint32_t readMs, std::uint32_t writeMs) {
 
 Status getStatus(Handle handle, std::uint32_t* rx, std::uint32_t* tx, std::uint32_t* events) {
     if (failing("GetStatus", handle, true)) return fake().everyCallStatus;
+    if (fake().statusStatus != d2xx::kOk) return fake().statusStatus;
     *rx = static_cast<std::uint32_t>(fake().waiting.size());
     *tx = 0;
     *events = 0;

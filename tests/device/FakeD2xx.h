@@ -34,6 +34,7 @@ public:
     std::vector<FakeDevice> devices;
     d2xx::Status everyCallStatus = d2xx::kOk;  // when not OK, every call fails untouched
     d2xx::Status openStatus = d2xx::kOk;
+    d2xx::Status statusStatus = d2xx::kOk;   // of FT_GetStatus alone
     std::string waiting;                     // bytes in the driver's receive queue
     std::uint32_t readAtMost = UINT32_MAX;   // a read reports no more than this
     std::deque<std::uint32_t> writeReports;  // counts reported by the next writes
