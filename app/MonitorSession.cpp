@@ -78,21 +78,22 @@ void MonitorSession::requestTick() {
 
 void MonitorSession::receptionTick() {
     try {
+        const LinkWatch::Time now = env_.steadyNow();
         if (link_.state() == LinkState::Lost) {
-            searchMonitor();
+            searchMonitor(now);
         } else {
             const std::optional<Reading> reading = receiver_.tick();
-            if (port_.PortOpen()) watchDevice(receiver_.callFailed());
+            if (port_.PortOpen()) watchDevice(now, receiver_.callFailed());
             if (reading && link_.state() != LinkState::Lost) {
                 const bool wasSilent = link_.state() == LinkState::NotAnswering;
-                link_.heard(env_.steadyNow());
+                link_.heard(now);
                 if (wasSilent) emit linkChanged(link_.state());
                 takeReading(*reading);
-            } else if (link_.silenceBegins(env_.steadyNow(), requestsRunning(), Timer1.period())) {
+            } else if (link_.silenceBegins(now, requestsRunning(), Timer1.period())) {
                 emit linkChanged(link_.state());
             }
         }
-        sendLinkMailWhenDue();
+        sendLinkMailWhenDue(now);
     } catch (const std::exception& error) {
         emit errorOccurred(QString::fromUtf8(error.what()));
     }

@@ -105,11 +105,11 @@ signals:
 private:
     void takeReading(const Reading& reading);
     LogFormat logFormat() const;
-    void watchDevice(bool callFailed);
-    void loseMonitor();
-    void searchMonitor();
+    void watchDevice(LinkWatch::Time now, bool callFailed);
+    void loseMonitor(LinkWatch::Time now);
+    void searchMonitor(LinkWatch::Time now);
     bool deviceListed();
-    void sendLinkMailWhenDue();
+    void sendLinkMailWhenDue(LinkWatch::Time now);
     bool requestsRunning() const { return Timer1.enabled() && Timer1.firing(); }
 
     // ReadingOutputs: where the evaluator's steps land.

@@ -3,10 +3,10 @@
 
 namespace pravolix {
 
-void MonitorSession::watchDevice(bool callFailed) {
-    const auto failedFor = link_.failing(env_.steadyNow(), callFailed);
+void MonitorSession::watchDevice(LinkWatch::Time now, bool callFailed) {
+    const auto failedFor = link_.failing(now, callFailed);
     if (!callFailed) return;
-    if (failedFor >= LinkWatch::kFailingLongEnough || !deviceListed()) loseMonitor();
+    if (failedFor >= LinkWatch::kFailingLongEnough || !deviceListed()) loseMonitor(now);
 }
 
 bool MonitorSession::deviceListed() {
@@ -15,27 +15,26 @@ bool MonitorSession::deviceListed() {
     return false;
 }
 
-void MonitorSession::loseMonitor() {
+void MonitorSession::loseMonitor(LinkWatch::Time now) {
     port_.CloseMonitor();
     receiver_.dropPending();
-    link_.lost(env_.steadyNow());
+    link_.lost(now);
     emit linkChanged(link_.state());
 }
 
 // Opened and set up exactly as at the first connection.
-void MonitorSession::searchMonitor() {
-    if (!link_.searchDue(env_.steadyNow()) || !deviceListed()) return;
+void MonitorSession::searchMonitor(LinkWatch::Time now) {
+    if (!link_.searchDue(now) || !deviceListed()) return;
     if (!port_.OpenMonitor(deviceSerial_)) return;
     port_.SendCommand("S20");
     port_.SendCommand("V");
-    link_.found(env_.steadyNow());
+    link_.found(now);
     // Readings after a gap start a fresh initial delay.
     if (Timer1.enabled()) evaluator_.startMonitoring();
     emit linkChanged(link_.state());
 }
 
-void MonitorSession::sendLinkMailWhenDue() {
-    const auto now = env_.steadyNow();
+void MonitorSession::sendLinkMailWhenDue(LinkWatch::Time now) {
     if (!settings_.UseEM || !link_.mailDue(now)) return;
     try {
         sender_->SendEmail(linkMailText(link_.state(), lastTaken_));

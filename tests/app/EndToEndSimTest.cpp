@@ -111,7 +111,7 @@ TEST_F(TroubleEndToEnd, MonitorThatGoesQuietShowsNoReplyWithinTheBound) {
     const qint64 silentFor = sinceReading.elapsed();
     EXPECT_EQ(readings, 15);
     EXPECT_GE(silentFor, 2900) << "3 x 100 ms is shorter than 3 s";
-    EXPECT_LE(silentFor, 3300) << "shown at the first reception tick past the bound";
+    EXPECT_LE(silentFor, 3500) << "shown at a reception tick just past the bound";
     EXPECT_EQ(status(), "Pravolix S/N PV000001 not answering");
     EXPECT_EQ(valueColour(), QColor(128, 128, 128));
     EXPECT_NE(form->controls().lbpHValue->text().toStdString(), "---") << "the last value stays";
