@@ -35,7 +35,7 @@ MainFormEnvironment programEnvironment(mail::PasswordStore& passwords) {
 }
 
 void readPasswordAfterShow(TMainForm& window, mail::PasswordStore& passwords) {
-    if (!window.settings().UseEM) return;
+    if (!window.session().settings().UseEM) return;
     QTimer::singleShot(0, &window, [&passwords] { passwords.startLoading(); });
 }
 

@@ -84,10 +84,10 @@ TEST(ErrorBoxOnTheDesktop, ReadingsAreShownLoggedAndJudgedWhileTheBoxIsUp) {
     TMainForm form(std::move(env));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_EQ(form.monitorState(), 1);
+    ASSERT_EQ(form.session().state(), MonitorState::Connected);
     form.BitBtn1Click();
     form.sb5Click();
-    const std::string logPath = dir.file(form.logFileName());
+    const std::string logPath = dir.file(form.session().logFileName());
 
     // While the first box is up: what the reading label showed, how many
     // boxes stood at once, and how the log grew.
@@ -118,8 +118,8 @@ TEST(ErrorBoxOnTheDesktop, ReadingsAreShownLoggedAndJudgedWhileTheBoxIsUp) {
         for (QMessageBox* box : boxes) box->accept();
     });
     watcher.start(20);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return form.evaluator().MailSent && openBoxes().empty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form.session().evaluator().MailSent && openBoxes().empty(); }, 20000));
     watcher.stop();
 
     EXPECT_EQ(boxTitle.toStdString(), "Orvane Pravolix");
@@ -128,7 +128,7 @@ TEST(ErrorBoxOnTheDesktop, ReadingsAreShownLoggedAndJudgedWhileTheBoxIsUp) {
     EXPECT_GE(logLinesLater, logLinesAtFirstBox + 5) << "and logged";
     EXPECT_GE(sender->attempts, attemptsAtFirstBox + 5) << "and judged, each one a new attempt";
     EXPECT_GE(mostBoxes, 2u) << "each further failure shows one more box";
-    EXPECT_TRUE(form.timer1().enabled());
+    EXPECT_TRUE(form.session().timer1().enabled());
     form.close();
 }
 

@@ -58,7 +58,7 @@ TEST(SilentCredentialStore, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswo
     EXPECT_TRUE(passwords.reading()) << "the window is up while the store keeps silent";
 
     form.BitBtn1Click();
-    ASSERT_EQ(form.monitorState(), 2);
+    ASSERT_EQ(form.session().state(), MonitorState::Monitoring);
     for (const char* reading : {"mmHg:742\r", "mmHg:743\r"}) {
         fake.waiting += reading;
         form.Timer2Timer();
@@ -70,7 +70,7 @@ TEST(SilentCredentialStore, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswo
               "store did not answer); the warning e-mail was not sent");
     EXPECT_EQ(boxes->errors[1].find("credential store"), std::string::npos)
         << "said once; the next attempt goes to the server: " << boxes->errors[1];
-    EXPECT_FALSE(form.evaluator().MailSent);
+    EXPECT_FALSE(form.session().evaluator().MailSent);
 }
 
 }  // namespace
