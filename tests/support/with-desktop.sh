@@ -25,8 +25,9 @@ export DISPLAY=":$number"
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-# The window manager is ready once it has announced itself on the root window.
-for _ in $(seq 1 100); do
+# The window manager is ready once it has announced itself on the root window;
+# a loaded machine may take some seconds.
+for _ in $(seq 1 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
 done
