@@ -1,5 +1,8 @@
 #include "D2xxLibrary.h"
 
+#include "D2XXUnit.h"
+#include "MonitorPort.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -48,6 +51,17 @@ Functions loadPlatformLibrary() {
     resolve(library, "FT_SetTimeouts", functions.SetTimeouts);
     resolve(library, "FT_GetStatus", functions.GetStatus);
     return functions;
+}
+
+Functions chooseFunctions(const Functions& vendor, const Functions& kernel) {
+    D2XXUnit unit(vendor);
+    MonitorPort port(unit);
+    for (const MonitorEntry& monitor : port.ListMonitors()) {
+        if (unit.Open_USB_Device_By_Serial_Number(monitor.serial) != kOk) continue;
+        unit.CloseFTDevice();
+        return vendor;
+    }
+    return kernel;
 }
 
 }  // namespace pravolix::d2xx

@@ -1,5 +1,6 @@
 #include "MonitorPort.h"
 
+#include <stdexcept>
 #include <thread>
 
 namespace pravolix {
@@ -19,6 +20,12 @@ constexpr std::uint32_t kWriteTimeoutMs = 100;
 constexpr std::chrono::milliseconds kPauseBetweenCommandBytes{2};
 
 }  // namespace
+
+std::string accessDeniedText(std::string_view serial) {
+    return "Permission denied for the Pravolix monitor " + std::string(serial) +
+           ". Install the pravolix package, whose udev rule " + kUdevRulePath +
+           " lets the logged-in user open it, then plug the monitor in again";
+}
 
 MonitorPort::MonitorPort(D2XXUnit& unit, Sleep sleep) : unit_(unit), sleep_(std::move(sleep)) {
     if (!sleep_)
@@ -44,7 +51,10 @@ std::vector<MonitorEntry> MonitorPort::ListMonitors() {
 
 bool MonitorPort::OpenMonitor(std::string_view serial) {
     portOpen_ = false;
-    if (unit_.Open_USB_Device_By_Serial_Number(serial) != d2xx::kOk) return false;
+    const d2xx::Status opened = unit_.Open_USB_Device_By_Serial_Number(serial);
+    // Left silent, a refused permission would look like no monitor at all.
+    if (opened == d2xx::kAccessDenied) throw std::runtime_error(accessDeniedText(serial));
+    if (opened != d2xx::kOk) return false;
     unit_.Line.baudRate = kBaudRate;
     unit_.Line.wordLength = kWordLength8;
     unit_.Line.stopBits = kStopBitsCode;

@@ -17,6 +17,12 @@ struct MonitorEntry {
     bool operator==(const MonitorEntry&) const = default;
 };
 
+// Installed by the package; grants the logged-in user access to PRAVOLIX bridges.
+inline constexpr const char* kUdevRulePath = "/usr/lib/udev/rules.d/70-pravolix.rules";
+
+// The error raised when the system refuses the user access to a monitor.
+std::string accessDeniedText(std::string_view serial);
+
 // Finding, opening, closing and writing to one monitor through D2XXUnit.
 class MonitorPort {
 public:
@@ -30,6 +36,8 @@ public:
     // fails is left out, so both columns always have the same rows.
     std::vector<MonitorEntry> ListMonitors();
 
+    // False when the monitor cannot be opened; raises accessDeniedText when the
+    // system refuses the user access to it.
     bool OpenMonitor(std::string_view serial);
     void CloseMonitor();
     bool WriteUSB(std::string_view text);

@@ -7,6 +7,7 @@
 
 #include "D2xxLibrary.h"
 #include "DevicePrinters.h"
+#include "KernelSerialDriver.h"
 #include "MonitorReceiver.h"
 #include "TempDir.h"
 
@@ -73,6 +74,19 @@ TEST(SimulatedMonitor, ListsOpensAndAnswersARequestThroughTheLoadedLibrary) {
     ASSERT_TRUE(received.has_value());
     EXPECT_EQ(*received, (Reading{42, "42"}));
     EXPECT_EQ(receiver.receiveText().size(), 0u);
+    port.CloseMonitor();
+}
+
+TEST(SimulatedMonitor, ServesInsteadOfTheKernelDriverWhenItOpensAListedMonitor) {
+    test::TempDir noDevices;
+    d2xx::KernelSerialDriver kernel(noDevices.path(), noDevices.path());
+    const d2xx::Functions vendor = d2xx::loadPlatformLibrary();
+    const d2xx::Functions chosen = d2xx::chooseFunctions(vendor, kernel.functions());
+    EXPECT_EQ(chosen.OpenEx, vendor.OpenEx);
+
+    D2XXUnit unit{chosen};
+    MonitorPort port{unit};
+    EXPECT_TRUE(port.OpenMonitor("PT0001")) << "the trial open closed the monitor again";
     port.CloseMonitor();
 }
 
