@@ -88,8 +88,7 @@ void buildReadingPage(MainFormControls& c) {
     setTextColour(c.lbpHValue, QColor(0, 0, 255));
     c.lbWarning = label(page, "lbWarning", "", {7, 101, 228, 28}, pixelFont(kMonoFont, 27, true));
     setTextColour(c.lbWarning, QColor(0, 0, 0));
-    c.sb5 = speedButton(page, "sb5", "Collect vacuum data to disk", ":/icons/collect.svg", 286, 105,
-                        16);
+    c.sb5 = speedButton(page, "sb5", kCollectHint, ":/icons/collect.svg", 286, 105, 16);
     c.sb6 = speedButton(page, "sb6", "Stop data collection", ":/icons/stop.svg", 315, 105, 18);
     c.sb5->setEnabled(false);
     c.sb6->setEnabled(false);

@@ -1,8 +1,10 @@
 // The data log buttons and the configuration page's Save all.
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "AppConstants.h"
 #include "IntegerText.h"
 #include "MainForm.h"
 
@@ -31,6 +33,15 @@ void TMainForm::sb6Click() {
 void TMainForm::paintLog(bool logging) {
     c_.sb5->setEnabled(!logging);
     c_.sb6->setEnabled(logging);
+    // The status bar's texts are fixed, so the open log's full path goes in the hint.
+    QString hint = QString::fromLatin1(kCollectHint);
+    if (logging) {
+        const std::string folder = env_.logDirectory.empty() ? "" : env_.logDirectory + "/";
+        hint +=
+            QStringLiteral("\nWriting ") +
+            QFileInfo(QString::fromStdString(folder + session_.logFileName())).absoluteFilePath();
+    }
+    c_.sb5->setToolTip(hint);
 }
 
 void TMainForm::btnSaveAllClick() {

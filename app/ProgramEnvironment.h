@@ -7,10 +7,14 @@ namespace pravolix {
 
 class TMainForm;
 
-// What the real program gives the window: the platform's D2XX library, the
-// settings file beside the executable, the desktop's browser, and the mail
-// with its password from `passwords`.
-MainFormEnvironment programEnvironment(mail::PasswordStore& passwords);
+// What the real program gives the window: the platform's D2XX library, or
+// `kernelDriver` when that cannot open a listed monitor; the settings file
+// beside the executable (when allowed and writable) or in the user's
+// configuration folder; the data log folder; the desktop's browser; and the
+// mail with its password from `passwords`.
+MainFormEnvironment programEnvironment(mail::PasswordStore& passwords,
+                                       const d2xx::Functions& kernelDriver = {},
+                                       bool settingsBesideExecutable = true);
 
 // Once the window is up and when the warning e-mail is switched on, starts
 // reading the mail password in the background, so that neither the window

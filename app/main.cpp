@@ -1,9 +1,16 @@
 #include <QApplication>
 
 #include "AppConstants.h"
+#include "KernelSerialDriver.h"
 #include "MainForm.h"
 #include "PasswordStore.h"
 #include "ProgramEnvironment.h"
+
+#if defined(PRAVOLIX_SYSTEM_INSTALL)
+constexpr bool kSettingsBesideExecutable = false;
+#else
+constexpr bool kSettingsBesideExecutable = true;
+#endif
 
 int main(int argc, char* argv[]) {
     using namespace pravolix;
@@ -11,7 +18,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
 
     mail::PasswordStore passwords;
-    TMainForm MainForm(programEnvironment(passwords));
+    d2xx::KernelSerialDriver kernelDriver("/dev", "/sys");
+    TMainForm MainForm(
+        programEnvironment(passwords, kernelDriver.functions(), kSettingsBesideExecutable));
     MainForm.show();
     readPasswordAfterShow(MainForm, passwords);
     return QApplication::exec();

@@ -1,6 +1,8 @@
 #include "IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <stdexcept>
 #include <vector>
@@ -170,6 +172,8 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
     std::string output;
     for (const auto& line : lines) output += line.text + line.end;
 
+    // The per-user settings file is created on first write, folder and all.
+    QDir().mkpath(QFileInfo(QString::fromStdString(path_)).absolutePath());
     QSaveFile file(QString::fromStdString(path_));
     if (!file.open(QIODevice::WriteOnly)) throw failure;
     if (file.write(output.data(), static_cast<qint64>(output.size())) !=

@@ -1,0 +1,15 @@
+#include "DataLogFolder.h"
+
+#include <QDir>
+
+#include "SettingsLocation.h"
+
+namespace pravolix {
+
+std::string dataLogFolder(const std::string& currentFolder, const std::string& documentsFolder) {
+    if (canCreateFilesIn(currentFolder)) return {};
+    QDir().mkpath(QString::fromStdString(documentsFolder));
+    return documentsFolder;
+}
+
+}  // namespace pravolix

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace pravolix {
+
+// Where new data logs go: "" (the current folder) when files can be created
+// there; otherwise `documentsFolder`, made when missing.
+std::string dataLogFolder(const std::string& currentFolder, const std::string& documentsFolder);
+
+}  // namespace pravolix
