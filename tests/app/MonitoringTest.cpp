@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include "MainFormFixture.h"
 
 namespace pravolix::test {
@@ -69,6 +71,19 @@ TEST_F(MainFormTest, FailedOpenFromTheButtonSaysMonitorAndTriesAgain) {
     form->BitBtn1Click();
     EXPECT_EQ(form->session().state(), MonitorState::Connected)
         << "the next press tries the same selection";
+}
+
+TEST_F(MainFormTest, RefusedPermissionIsAnErrorBoxNamingTheUdevRule) {
+    attach({monitor("A1")});
+    fake.openStatus = d2xx::kAccessDenied;
+    start();  // one monitor: connected at once
+    ASSERT_EQ(boxes->errors.size(), 1u);
+    EXPECT_EQ(boxes->errors[0], accessDeniedText("A1"));
+    EXPECT_THAT(boxes->errors[0], ::testing::HasSubstr("/usr/lib/udev/rules.d/70-pravolix.rules"));
+    EXPECT_EQ(form->monitorState(), 0);
+    fake.openStatus = d2xx::kOk;
+    form->BitBtn1Click();
+    EXPECT_EQ(form->monitorState(), 1) << "once mended, the next press connects";
 }
 
 TEST_F(Monitoring, MonitorAndStopMonitor) {
