@@ -74,6 +74,30 @@ bool waitFor(int descriptor, short event, int ms) {
     return poll(&watch, 1, ms) > 0 && (watch.revents & event);
 }
 
+// Moves bytes with `move` until `count` are done, waiting at most once for the
+// time-out: for bytes still on their way (read) or room in the queue (write).
+template <typename Move>
+Status transfer(int descriptor, short event, std::uint32_t timeoutMs, std::uint32_t count,
+                std::uint32_t* done, Move move) {
+    *done = 0;
+    bool waited = false;
+    while (*done < count) {
+        const ssize_t moved = move();
+        if (moved > 0) {
+            *done += static_cast<std::uint32_t>(moved);
+            continue;
+        }
+        if (moved < 0 && errno == EINTR) continue;
+        // With nothing to move a raw tty gives 0 or EAGAIN; a hung-up one gives 0 too.
+        const bool notYet = moved == 0 || errno == EAGAIN;
+        if (!notYet || hungUp(descriptor)) return kIoError;
+        if (waited || timeoutMs == 0) break;
+        waited = true;
+        if (!waitFor(descriptor, event, static_cast<int>(timeoutMs))) break;
+    }
+    return kOk;
+}
+
 }  // namespace
 
 KernelSerialDriver::KernelSerialDriver(std::string devRoot, std::string sysRoot)
@@ -175,25 +199,9 @@ Status KernelSerialDriver::read(Handle handle, void* buffer, std::uint32_t count
     Port* port = portOf(handle);
     if (!port) return kInvalidHandle;
     if (!buffer || !done) return kInvalidParameter;
-    *done = 0;
-    bool waited = false;
-    while (*done < count) {
-        const ssize_t got =
-            ::read(port->descriptor, static_cast<char*>(buffer) + *done, count - *done);
-        if (got > 0) {
-            *done += static_cast<std::uint32_t>(got);
-            continue;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        // With no byte waiting a raw tty reads 0 (or EAGAIN); a hung-up one reads 0 too.
-        const bool nothingYet = got == 0 || errno == EAGAIN;
-        if (!nothingYet || hungUp(port->descriptor)) return kIoError;
-        if (waited || port->readTimeoutMs == 0) break;
-        // Bytes still on their way get one wait of the read time-out.
-        waited = true;
-        if (!waitFor(port->descriptor, POLLIN, static_cast<int>(port->readTimeoutMs))) break;
-    }
-    return kOk;
+    return transfer(port->descriptor, POLLIN, port->readTimeoutMs, count, done, [&] {
+        return ::read(port->descriptor, static_cast<char*>(buffer) + *done, count - *done);
+    });
 }
 
 Status KernelSerialDriver::write(Handle handle, const void* buffer, std::uint32_t count,
@@ -201,26 +209,9 @@ Status KernelSerialDriver::write(Handle handle, const void* buffer, std::uint32_
     Port* port = portOf(handle);
     if (!port) return kInvalidHandle;
     if (!buffer || !done) return kInvalidParameter;
-    *done = 0;
-    bool waited = false;
-    while (*done < count) {
-        const ssize_t put =
-            ::write(port->descriptor, static_cast<const char*>(buffer) + *done, count - *done);
-        if (put > 0) {
-            *done += static_cast<std::uint32_t>(put);
-        } else if (put < 0 && errno == EINTR) {
-            continue;
-        } else if (put < 0 && errno == EAGAIN && !waited) {
-            // A full output queue gets one wait of the write time-out, then the rest is dropped.
-            waited = true;
-            if (!waitFor(port->descriptor, POLLOUT, static_cast<int>(port->writeTimeoutMs))) break;
-        } else if (put < 0 && errno == EAGAIN) {
-            break;
-        } else {
-            return kIoError;
-        }
-    }
-    return kOk;
+    return transfer(port->descriptor, POLLOUT, port->writeTimeoutMs, count, done, [&] {
+        return ::write(port->descriptor, static_cast<const char*>(buffer) + *done, count - *done);
+    });
 }
 
 Status KernelSerialDriver::setTimeouts(Handle handle, std::uint32_t readMs, std::uint32_t writeMs) {
