@@ -77,6 +77,7 @@ TEST_F(MainFormTest, RefusedPermissionIsAnErrorBoxNamingTheUdevRule) {
     attach({monitor("A1")});
     fake.openStatus = d2xx::kAccessDenied;
     start();  // one monitor: connected at once
+    showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_EQ(boxes->errors[0], accessDeniedText("A1"));
     EXPECT_THAT(boxes->errors[0], ::testing::HasSubstr("/usr/lib/udev/rules.d/70-pravolix.rules"));
