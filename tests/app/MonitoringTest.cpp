@@ -81,10 +81,11 @@ TEST_F(MainFormTest, RefusedPermissionIsAnErrorBoxNamingTheUdevRule) {
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_EQ(boxes->errors[0], accessDeniedText("A1"));
     EXPECT_THAT(boxes->errors[0], ::testing::HasSubstr("/usr/lib/udev/rules.d/70-pravolix.rules"));
-    EXPECT_EQ(form->monitorState(), 0);
+    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
     fake.openStatus = d2xx::kOk;
     form->BitBtn1Click();
-    EXPECT_EQ(form->monitorState(), 1) << "once mended, the next press connects";
+    EXPECT_EQ(form->session().state(), MonitorState::Connected)
+        << "once mended, the next press connects";
 }
 
 TEST_F(Monitoring, MonitorAndStopMonitor) {
