@@ -1,0 +1,64 @@
+// The live Trend window over a simulated pump-down, the monitor library
+// loaded as on a real machine.
+#include <gtest/gtest.h>
+
+#include <QChart>
+#include <QLabel>
+#include <QTest>
+#include <QXYSeries>
+#include <cstdlib>
+
+#include "D2xxLibrary.h"
+#include "MainForm.h"
+#include "RecordingBoxes.h"
+#include "TempDir.h"
+#include "TrendChart.h"
+
+namespace pravolix::test {
+namespace {
+
+TEST(TrendEndToEnd, TheLiveWindowReceivesASimulatedPumpDown) {
+    setenv("PRAVOLIX_SIM_CONFIG", PRAVOLIX_FIXTURES "/one-monitor.conf", 1);
+    TempDir dir;
+    writeFile(dir.file("Pravolix.INI"), "[System]\nInterval=100\n[Config]\nDelay=3\nWLevel=600\n");
+    auto boxes = std::make_shared<RecordingBoxes>();
+    MainFormEnvironment env;
+    env.d2xx = d2xx::loadPlatformLibrary();
+    env.iniPath = dir.file("Pravolix.INI");
+    env.logDirectory = dir.path();
+    env.boxes = boxes;
+    TMainForm form(std::move(env));
+    form.show();
+    ASSERT_EQ(form.monitorState(), 1) << "the one simulated monitor is connected at start";
+
+    form.btnTrendClick();
+    TrendWindow& trend = form.trendWindow();
+    form.BitBtn1Click();
+    const ReadingHistory& history = trend.liveHistory();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history.size() >= 12; }, 15000));
+    form.BitBtn1Click();
+    QTest::qWait(400);  // the last replies and one live redraw
+
+    const std::string lastShown = form.controls().lbpHValue->text().toStdString();
+    EXPECT_EQ(lastShown, "---") << "stopped";
+    int previous = 10000;
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        const auto entry = history.at(i);
+        EXPECT_LT(entry.value, previous) << "the pump-down falls reading by reading";
+        previous = entry.value;
+        if (i < 3) EXPECT_EQ(entry.state, ReadingState::InitialDelay) << i;
+        if (i >= 3) EXPECT_NE(entry.state, ReadingState::InitialDelay) << i;
+    }
+    // The chart drew what arrived without being asked.
+    std::size_t drawn = 0;
+    for (QAbstractSeries* series : trend.chart()->chart()->series())
+        if (series->name() == "Reading" || series->name() == "Initial delay")
+            drawn += static_cast<QXYSeries*>(series)->points().size();
+    EXPECT_GE(drawn, history.size() - 3);
+    EXPECT_TRUE(boxes->errors.empty());
+    form.close();
+    EXPECT_FALSE(trend.isVisible());
+}
+
+}  // namespace
+}  // namespace pravolix::test
