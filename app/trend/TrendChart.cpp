@@ -148,7 +148,7 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
         mapping_.highValue = std::max(powerOfTenAbove(high + 1), mapping_.lowValue * 10);
     } else {
         mapping_.lowValue = std::min(0, low);
-        mapping_.highValue = high + std::max(1, (high - mapping_.lowValue) / 20);
+        mapping_.highValue = high + std::max(1.0, (high - mapping_.lowValue) / 20);
     }
 
     QList<QPointF> measured;
@@ -168,6 +168,8 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
         if (!column.warning.empty()) warning.append({x, mapping_.drawnValue(column.warning.high)});
         if (!column.fault.empty()) fault.append({x, mapping_.drawnValue(column.fault.low)});
     }
+    // A log axis refuses 0 and below: leave it before the points change.
+    if (!logarithmic) useAxes(history.timed(), false);
     measured_->replace(measured);
     delay_->replace(delay);
     warningMarks_->replace(warning);
@@ -177,7 +179,6 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
     setLevelLine(faultLine_, ReadingEvaluator::kFaultThreshold,
                  QStringLiteral("Fault threshold %1 mm Hg").arg(ReadingEvaluator::kFaultThreshold));
 
-    useAxes(history.timed(), logarithmic);
     if (history.timed()) {
         timeAxis_->setFormat(to - from > 86400000 ? QStringLiteral("dd.MM. HH:mm")
                                                   : QStringLiteral("HH:mm:ss"));
@@ -190,6 +191,8 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
         logAxis_->setRange(mapping_.lowValue, mapping_.highValue);
     else
         linearAxis_->setRange(mapping_.lowValue, mapping_.highValue);
+    // Attached after the ranges are set, so a log axis never sees a range through 0.
+    useAxes(history.timed(), logarithmic);
 }
 
 QString TrendChart::hoverText(QPointF position) const {

@@ -19,10 +19,11 @@ TEST_F(MainFormTest, TrendButtonSitsFreeOnTheReadingPage) {
     EXPECT_EQ(trend->toolTip(), "Trend");
     EXPECT_EQ(trend->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(trend->icon().isNull());
-    for (const QWidget* other : c().tsPH->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (other != trend)
-            EXPECT_FALSE(other->geometry().intersects(trend->geometry()))
-                << other->objectName().toStdString();
+    for (const QWidget* other : c().tsPH->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other == trend) continue;
+        EXPECT_FALSE(other->geometry().intersects(trend->geometry()))
+            << other->objectName().toStdString();
+    }
 
     QTest::mouseClick(c().btnTrend, Qt::LeftButton);
     TrendWindow& window = form->trendWindow();

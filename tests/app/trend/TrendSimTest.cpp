@@ -46,8 +46,7 @@ TEST(TrendEndToEnd, TheLiveWindowReceivesASimulatedPumpDown) {
         const auto entry = history.at(i);
         EXPECT_LT(entry.value, previous) << "the pump-down falls reading by reading";
         previous = entry.value;
-        if (i < 3) EXPECT_EQ(entry.state, ReadingState::InitialDelay) << i;
-        if (i >= 3) EXPECT_NE(entry.state, ReadingState::InitialDelay) << i;
+        EXPECT_EQ(entry.state == ReadingState::InitialDelay, i < 3) << i;
     }
     // The chart drew what arrived without being asked.
     std::size_t drawn = 0;

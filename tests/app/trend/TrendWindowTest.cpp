@@ -9,6 +9,7 @@
 #include <QLogValueAxis>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QTest>
 #include <QValueAxis>
 
 #include "DataLogFile.h"
@@ -31,6 +32,13 @@ protected:
         window = std::make_unique<TrendWindow>(store, boxes, dialogs);
         window->resize(800, 500);
         window->show();
+        settle();
+    }
+    // The chart lays itself out in the event loop; the columns follow its width.
+    void settle() {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window->chart()->chart()->plotArea().width() > 100; }));
+        QCoreApplication::processEvents();
     }
 
     void feed(int value, ReadingState state) {
@@ -187,13 +195,13 @@ TEST_F(TrendWindowTest, SavePictureAsPngAndSvg) {
 }
 
 TEST_F(TrendWindowTest, RemembersGeometryAndScaleInItsOwnSection) {
-    window->close();
+    window.reset();  // gone without a close, so nothing stored yet
     QWidget mainWindow;
     mainWindow.setGeometry(50, 50, 534, 167);
     open();
     window->hide();
     window->showBeside(&mainWindow);
-    EXPECT_EQ(window->pos().x(), mainWindow.frameGeometry().right() + 1 + 8)
+    EXPECT_EQ(window->pos().x(), mainWindow.frameGeometry().right() + 9)
         << "first shown beside the main window";
     window->setGeometry(300, 220, 640, 380);
     control<QCheckBox>("cbLogAxis")->click();
