@@ -13,6 +13,11 @@ ReadingHistory::Block& ReadingHistory::blockFor(std::int64_t position) {
             position - block.start <= std::numeric_limits<std::uint32_t>::max())
             return block;
     }
+    if (blocks_.empty()) {
+        // Room for 8 million readings (9 days at Interval 100) before the index grows.
+        blocks_.reserve(128);
+        firsts_.reserve(128);
+    }
     // Left uninitialised: only the slots below size_ are ever read.
     blocks_.push_back(std::unique_ptr<Block>(new Block));
     firsts_.push_back(size_);

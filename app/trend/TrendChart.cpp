@@ -47,8 +47,8 @@ TrendChart::TrendChart(QWidget* parent)
       measured_(line(QStringLiteral("Reading"), QColor(0, 0, 255), Qt::SolidLine, 1.5)),
       delay_(line(QStringLiteral("Initial delay"), QColor(160, 160, 0), Qt::SolidLine, 3)),
       warningMarks_(marks(QStringLiteral("Above warning level"), QColor(255, 0, 0),
-                          QScatterSeries::MarkerShapeCircle, 7)),
-      faultMarks_(marks(QStringLiteral("Below 10: monitor error"), QColor(128, 0, 128),
+                          QScatterSeries::MarkerShapeCircle, 6)),
+      faultMarks_(marks(QStringLiteral("Below 10"), QColor(128, 0, 128),
                         QScatterSeries::MarkerShapeTriangle, 9)),
       warningLine_(line(QStringLiteral("Warning level"), QColor(255, 0, 0), Qt::DashLine, 1.5)),
       faultLine_(line(QStringLiteral("Fault threshold"), QColor(128, 0, 128), Qt::DashLine, 1.5)),
@@ -58,7 +58,7 @@ TrendChart::TrendChart(QWidget* parent)
       logAxis_(new QLogValueAxis) {
     setObjectName(QStringLiteral("trendChart"));
     setRenderHint(QPainter::Antialiasing);
-    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
     for (QAbstractSeries* series :
@@ -210,13 +210,28 @@ QString TrendChart::hoverText(QPointF position) const {
            QStringLiteral(": ") + value;
 }
 
-void TrendChart::mouseMoveEvent(QMouseEvent* event) {
-    QChartView::mouseMoveEvent(event);
-    const QString text = hoverText(event->position());
+void TrendChart::showHover(QPointF position, QPoint globalPosition) {
+    const QString text = hoverText(position);
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(event->globalPosition().toPoint(), text, this);
+        QToolTip::showText(globalPosition, text, viewport());
+}
+
+bool TrendChart::viewportEvent(QEvent* event) {
+    // Answered here: the scene would hide any tooltip it has none of its own for.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        showHover(help->pos(), help->globalPos());
+        return true;
+    }
+    return QChartView::viewportEvent(event);
+}
+
+void TrendChart::mouseMoveEvent(QMouseEvent* event) {
+    QChartView::mouseMoveEvent(event);
+    // Once shown, the tooltip follows the pointer from reading to reading.
+    if (QToolTip::isVisible()) showHover(event->position(), event->globalPosition().toPoint());
 }
 
 }  // namespace pravolix

@@ -28,14 +28,16 @@ public:
     void draw(const ReadingHistory& history, std::uint16_t warningLevel, bool logarithmic);
     const PlotMapping& mapping() const { return mapping_; }
 
-    // The tooltip text for a pointer at `position` on the chart view, empty
+    // The tooltip text for a pointer at `position` on the viewport, empty
     // when no reading is near.
     QString hoverText(QPointF position) const;
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void showHover(QPointF position, QPoint globalPosition);
     void useAxes(bool timed, bool logarithmic);
     void setLevelLine(QLineSeries* line, double value, const QString& label);
 

@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "DataLogReader.h"
@@ -122,13 +124,21 @@ void TrendWindow::showBeside(const QWidget* mainWindow) {
             cbLogAxis_->setChecked(settings.LogAxis);
             if (settings.Geometry.empty() || !restoreGeometry(QByteArray::fromBase64(
                                                  QByteArray::fromStdString(settings.Geometry))))
-                move(mainWindow->frameGeometry().x() + mainWindow->frameGeometry().width() + 8,
-                     mainWindow->frameGeometry().y());
+                placeBeside(mainWindow);
         }
     });
     show();
     raise();
     activateWindow();
+}
+
+void TrendWindow::placeBeside(const QWidget* mainWindow) {
+    const QRect main = mainWindow->frameGeometry();
+    const QRect screen = mainWindow->screen()->availableGeometry();
+    // Right of the main window, moved left as far as needed to stay on the screen.
+    const int left = std::min(main.right() + 9, screen.right() + 1 - width());
+    const int top = std::min(main.top(), screen.bottom() + 1 - height());
+    move(std::max(left, screen.left()), std::max(top, screen.top()));
 }
 
 void TrendWindow::showEvent(QShowEvent* event) {

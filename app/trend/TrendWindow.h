@@ -64,6 +64,7 @@ protected:
 private:
     void guarded(const std::function<void()>& handler);
     void build();
+    void placeBeside(const QWidget* mainWindow);
     void openLog(const QString& path);
     void savePicture(QString path);
 

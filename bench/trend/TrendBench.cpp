@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <new>
 #include <string>
@@ -26,6 +27,14 @@ namespace {
 std::atomic<long> allocations{0};
 
 using Clock = std::chrono::steady_clock;
+
+// This thread's CPU time: on a shared machine the wall clock also counts the
+// time other processes hold the cores.
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -117,15 +126,24 @@ void redraw(const QString& ini) {
     for (const bool logarithmic : {false, true}) {
         logAxis->setChecked(logarithmic);
         std::vector<double> times;
+        std::vector<double> cpuTimes;
+        std::vector<double> drawTimes;
         for (int run = 0; run < 20; ++run) {
+            const double cpu0 = cpuMs();
             const auto t0 = Clock::now();
             window.redraw();
+            drawTimes.push_back(msSince(t0));
             const QPixmap shown = window.grab();
             times.push_back(msSince(t0));
+            cpuTimes.push_back(cpuMs() - cpu0);
         }
-        std::sort(times.begin(), times.end());
-        std::printf("  %-11s redraw + paint    median %.1f ms, slowest %.1f ms\n",
-                    logarithmic ? "logarithmic" : "linear", times[times.size() / 2], times.back());
+        for (auto* list : {&times, &cpuTimes, &drawTimes}) std::sort(list->begin(), list->end());
+        std::printf(
+            "  %-11s redraw + paint    median %.1f ms (CPU %.1f ms), slowest %.1f ms "
+            "(CPU %.1f ms); reduction and series alone: median %.1f ms\n",
+            logarithmic ? "logarithmic" : "linear", times[times.size() / 2],
+            cpuTimes[cpuTimes.size() / 2], times.back(), cpuTimes.back(),
+            drawTimes[drawTimes.size() / 2]);
     }
 }
 

@@ -28,7 +28,6 @@ TEST_F(MainFormTest, TrendButtonSitsFreeOnTheReadingPage) {
     QTest::mouseClick(c().btnTrend, Qt::LeftButton);
     TrendWindow& window = form->trendWindow();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_GT(window.pos().x(), form->frameGeometry().right()) << "beside the main window";
     EXPECT_EQ(form->size(), QSize(534, 167));
     EXPECT_TRUE(boxes->errors.empty());
 }
