@@ -59,15 +59,17 @@ void appendCost() {
                        pravolix::ReadingState::VacuumOk);
     const std::size_t count = 4000000;
     const long before = allocations;
+    const double cpu0 = cpuMs();
     const auto t0 = Clock::now();
     for (std::size_t end = i + count; i < end; ++i)
         history.append(start + 100 * static_cast<std::int64_t>(i), valueAt(i),
                        pravolix::ReadingState::VacuumOk);
     const double ms = msSince(t0);
+    const double cpu = cpuMs() - cpu0;
     const long made = allocations - before;
     std::printf("append a reading\n");
-    std::printf("  time per reading               %.1f ns (%zu readings)\n", ms * 1e6 / count,
-                count);
+    std::printf("  time per reading               %.1f ns (CPU %.1f ns; %zu readings)\n",
+                ms * 1e6 / count, cpu * 1e6 / count, count);
     std::printf(
         "  heap allocations               %ld in %zu readings: one per block of %zu, "
         "none between\n",

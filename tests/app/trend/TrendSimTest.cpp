@@ -6,29 +6,16 @@
 #include <QLabel>
 #include <QTest>
 #include <QXYSeries>
-#include <cstdlib>
 
-#include "D2xxLibrary.h"
-#include "MainForm.h"
-#include "RecordingBoxes.h"
-#include "TempDir.h"
+#include "SimForm.h"
 #include "TrendChart.h"
 
 namespace pravolix::test {
 namespace {
 
 TEST(TrendEndToEnd, TheLiveWindowReceivesASimulatedPumpDown) {
-    setenv("PRAVOLIX_SIM_CONFIG", PRAVOLIX_FIXTURES "/one-monitor.conf", 1);
-    TempDir dir;
-    writeFile(dir.file("Pravolix.INI"), "[System]\nInterval=100\n[Config]\nDelay=3\nWLevel=600\n");
-    auto boxes = std::make_shared<RecordingBoxes>();
-    MainFormEnvironment env;
-    env.d2xx = d2xx::loadPlatformLibrary();
-    env.iniPath = dir.file("Pravolix.INI");
-    env.logDirectory = dir.path();
-    env.boxes = boxes;
-    TMainForm form(std::move(env));
-    form.show();
+    SimForm sim("[System]\nInterval=100\n[Config]\nDelay=3\nWLevel=600\n");
+    TMainForm& form = *sim.form;
     ASSERT_EQ(form.monitorState(), 1) << "the one simulated monitor is connected at start";
 
     form.btnTrendClick();
@@ -54,7 +41,7 @@ TEST(TrendEndToEnd, TheLiveWindowReceivesASimulatedPumpDown) {
         if (series->name() == "Reading" || series->name() == "Initial delay")
             drawn += static_cast<QXYSeries*>(series)->points().size();
     EXPECT_GE(drawn, history.size() - 3);
-    EXPECT_TRUE(boxes->errors.empty());
+    EXPECT_TRUE(sim.boxes->errors.empty());
     form.close();
     EXPECT_FALSE(trend.isVisible());
 }
