@@ -188,7 +188,8 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
         numberAxis_->setRange(static_cast<double>(from), static_cast<double>(to));
     }
     if (logarithmic)
-        logAxis_->setRange(mapping_.lowValue, mapping_.highValue);
+        // A hair below the floor, so the axis labels its bottom edge too.
+        logAxis_->setRange(mapping_.lowValue * 0.999, mapping_.highValue);
     else
         linearAxis_->setRange(mapping_.lowValue, mapping_.highValue);
     // Attached after the ranges are set, so a log axis never sees a range through 0.

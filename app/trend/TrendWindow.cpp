@@ -75,7 +75,7 @@ void TrendWindow::build() {
                        "on its bottom edge, at 0.1 mm Hg"));
     btnOpenLog_ = button(this, "btnOpenLog", QStringLiteral("&Open log\u2026"));
     btnSavePicture_ = button(this, "btnSavePicture", QStringLiteral("&Save picture\u2026"));
-    btnLive_ = button(this, "btnLive", QStringLiteral("Back to &live"));
+    btnLive_ = button(this, "btnLive", QStringLiteral("&Back to live"));
     btnLive_->setEnabled(false);
     lbSource_ = new QLabel(this);
     lbSource_->setObjectName(QStringLiteral("lbSource"));

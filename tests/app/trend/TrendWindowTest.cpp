@@ -93,7 +93,7 @@ TEST_F(TrendWindowTest, LinearAndLogScaleWithZeroAndNegativeReadings) {
     control<QCheckBox>("cbLogAxis")->click();
     auto* log = qobject_cast<QLogValueAxis*>(valueAxis());
     ASSERT_NE(log, nullptr) << "the vertical axis is logarithmic";
-    EXPECT_DOUBLE_EQ(log->min(), 0.1);
+    EXPECT_NEAR(log->min(), 0.1, 0.001) << "the bottom edge where 0 and below are drawn";
     EXPECT_DOUBLE_EQ(log->max(), 1000);
     EXPECT_EQ(valuesOf("Reading"), (QList<double>{50, 0.1, 0.1, 20}))
         << "0 and negative readings sit on the bottom edge";
