@@ -133,12 +133,21 @@ void TrendWindow::showBeside(const QWidget* mainWindow) {
 }
 
 void TrendWindow::placeBeside(const QWidget* mainWindow) {
+    // Room for the window manager's frame, not known before the first show.
+    constexpr int kFrame = 12;
+    constexpr int kTitleBar = 40;
+    constexpr int kNarrowest = 420;
     const QRect main = mainWindow->frameGeometry();
     const QRect screen = mainWindow->screen()->availableGeometry();
-    // Right of the main window, moved left as far as needed to stay on the screen.
-    const int left = std::min(main.right() + 9, screen.right() + 1 - width());
-    const int top = std::min(main.top(), screen.bottom() + 1 - height());
-    move(std::max(left, screen.left()), std::max(top, screen.top()));
+    const int left = main.right() + 1 + 8;
+    const int room = screen.right() + 1 - left - kFrame;
+    resize(std::max(kNarrowest, std::min(room, width())),
+           std::min(height(), screen.height() - kTitleBar));
+    // Right of the main window; where even the narrowest does not fit, moved
+    // left as far as needed to stay on the screen.
+    const int top = std::min(main.top(), screen.bottom() + 1 - height() - kTitleBar);
+    move(std::max(std::min(left, screen.right() + 1 - width() - kFrame), screen.left()),
+         std::max(top, screen.top()));
 }
 
 void TrendWindow::showEvent(QShowEvent* event) {
