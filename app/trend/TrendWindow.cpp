@@ -141,7 +141,7 @@ void TrendWindow::placeBeside(const QWidget* mainWindow) {
     const QRect screen = mainWindow->screen()->availableGeometry();
     const int left = main.right() + 1 + 8;
     const int room = screen.right() + 1 - left - kFrame;
-    resize(std::max(kNarrowest, std::min(room, width())),
+    resize(std::max({kNarrowest, minimumSizeHint().width(), std::min(room, width())}),
            std::min(height(), screen.height() - kTitleBar));
     // Right of the main window; where even the narrowest does not fit, moved
     // left as far as needed to stay on the screen.

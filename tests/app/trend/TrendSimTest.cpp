@@ -16,7 +16,8 @@ namespace {
 TEST(TrendEndToEnd, TheLiveWindowReceivesASimulatedPumpDown) {
     SimForm sim("[System]\nInterval=100\n[Config]\nDelay=3\nWLevel=600\n");
     TMainForm& form = *sim.form;
-    ASSERT_EQ(form.monitorState(), 1) << "the one simulated monitor is connected at start";
+    ASSERT_EQ(form.session().state(), MonitorState::Connected)
+        << "the one simulated monitor is connected at start";
 
     form.btnTrendClick();
     TrendWindow& trend = form.trendWindow();
