@@ -51,6 +51,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(534, 167);
+    trend_ = std::make_unique<TrendWindow>(store_, env_.boxes);
     if (env_.makeWarningSender)
         session_.setWarningSender(
             env_.makeWarningSender(session_.settings(), store_, session_.deviceSerial()));
@@ -101,6 +102,7 @@ void TMainForm::wireHandlers() {
     click(c_.sb6, &TMainForm::sb6Click);
     click(c_.btnSaveAll, &TMainForm::btnSaveAllClick);
     click(c_.btnMailServer, &TMainForm::btnMailServerClick);
+    click(c_.btnTrend, &TMainForm::btnTrendClick);
     c_.Label3->setOnClick([this] { Label3Click(); });
     c_.Image1->setOnClick([this] { Image1Click(); });
     c_.lb1->setMouseDown([this] { lb1MouseDown(); });
@@ -116,6 +118,7 @@ void TMainForm::FormCreate() {
     guarded([&] {
         store_.load(session_.settings(),
                     [&](std::uint32_t interval) { session_.setRequestInterval(interval); });
+        trend_->setWarningLevel(session_.settings().WLevel);
         c_.pc1->setCurrentIndex(kAboutPage);
     });
 }
@@ -159,6 +162,9 @@ void TMainForm::FormClose() {
     // Every step runs even when one before it failed.
     guarded([&] { session_.close(); });
     guarded([&] { store_.storeWindowPosition(pos().y(), pos().x()); });
+    guarded([&] {
+        if (trend_->isVisible()) trend_->close();
+    });
     // The timers are off, so the boxes of the close can be shown before the
     // window goes; queued, they would be lost with the ending event loop.
     showPendingErrors();
@@ -203,6 +209,10 @@ void TMainForm::ListMonitors() {
         c_.lb1->addRow(QString::fromLatin1(monitor.description));
         c_.lb2->addRow(QString::fromLatin1(monitor.serial));
     }
+}
+
+void TMainForm::btnTrendClick() {
+    guarded([&] { trend_->showBeside(this); });
 }
 
 void TMainForm::btnMailServerClick() {

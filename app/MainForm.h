@@ -12,6 +12,7 @@
 #include "MonitorSession.h"
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "TrendWindow.h"
 
 namespace pravolix {
 
@@ -40,6 +41,7 @@ public:
     void sb6Click();
     void btnSaveAllClick();
     void btnMailServerClick();
+    void btnTrendClick();
 
     void ListMonitors();
     void USBConnect();
@@ -51,6 +53,7 @@ public:
     const MainFormControls& controls() const { return c_; }
     MonitorSession& session() { return session_; }
     const MonitorSession& session() const { return session_; }
+    TrendWindow& trendWindow() { return *trend_; }
 
     void setVisible(bool visible) override;
 
@@ -76,6 +79,7 @@ private:
     MainFormControls c_;
     SettingsStore store_;
     MonitorSession session_;
+    std::unique_ptr<TrendWindow> trend_;
     bool shown_ = false;
     QStringList pendingErrors_;
     int runningHandlers_ = 0;

@@ -32,6 +32,7 @@ struct MainFormControls {
     QLabel* lbWarning = nullptr;
     QToolButton* sb5 = nullptr;
     QToolButton* sb6 = nullptr;
+    QToolButton* btnTrend = nullptr;
 
     QWidget* tsConnect = nullptr;
     QLabel* Label7 = nullptr;

@@ -92,6 +92,8 @@ void buildReadingPage(MainFormControls& c) {
     c.sb6 = speedButton(page, "sb6", "Stop data collection", ":/icons/stop.svg", 315, 105, 18);
     c.sb5->setEnabled(false);
     c.sb6->setEnabled(false);
+    // Left of the log buttons, clear of the state text.
+    c.btnTrend = speedButton(page, "btnTrend", "Trend", ":/icons/trend.svg", 257, 105, 16);
 }
 
 void buildConnectPage(MainFormControls& c) {

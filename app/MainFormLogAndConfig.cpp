@@ -52,6 +52,7 @@ void TMainForm::btnSaveAllClick() {
         store_.writeDelay(settings.Delay);
         settings.WLevel = low16(fieldInteger(c_.edWLevel));
         store_.writeWLevel(settings.WLevel);
+        trend_->setWarningLevel(settings.WLevel);
         store_.writeUseEM(settings.UseEM);
         settings.EMName = fieldText(c_.edEMName);
         store_.writeEMName(settings.EMName);

@@ -8,7 +8,7 @@ trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$root/build/app/Pravolix" "$work/"
 cd "$work"
 
-Xvfb :77 -screen 0 700x300x24 >/dev/null 2>&1 &
+Xvfb :77 -screen 0 1400x600x24 >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=:77
 sleep 1
@@ -18,7 +18,7 @@ click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep "${3:-0.
 
 run() {
     printf '%b' "$1" > Pravolix.INI
-    env LD_LIBRARY_PATH="$2" ./Pravolix &
+    env LD_LIBRARY_PATH="$2" PRAVOLIX_SIM_CONFIG="${3:-}" ./Pravolix &
     app=$!
     sleep 2
     window=$(xdotool search --name '^Pravolix$' | head -1)
@@ -37,4 +37,16 @@ run '[System]\nInterval=1000\n[Config]\nDelay=5\nWLevel=600\n' "$root/build/sim"
 click 444 24 1
 click 300 118 8
 shoot reading-page.png
+finish
+
+# The Trend window after a few minutes of a simulated pump-down, on the log
+# scale: the initial delay set apart, warnings marked until the vacuum passes
+# the warning level.
+printf '[device]\nscenario = pumpdown\npump_seconds = 40\n' > pumpdown.conf
+run '[System]\nInterval=250\n[Config]\nDelay=20\nWLevel=100\n[Trend]\nLogAxis=1\n' \
+    "$root/build/sim" "$work/pumpdown.conf"
+click 444 24 1
+click 271 118 2
+sleep "${TREND_SECONDS:-180}"
+import -window "$(xdotool search --name '^Pravolix Trend$' | head -1)" "$root/docs/trend-window.png"
 finish

@@ -34,4 +34,11 @@ struct MailServerSettings {
     MailTls EMTls = MailTls::Auto;
 };
 
+// The Trend window's own section.
+struct TrendSettings {
+    // The window's geometry as Qt saves it, in base64; empty: not placed yet.
+    std::string Geometry;
+    bool LogAxis = false;
+};
+
 }  // namespace pravolix

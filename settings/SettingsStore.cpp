@@ -12,6 +12,7 @@ constexpr std::string_view kWindow = "Window";
 constexpr std::string_view kSystem = "System";
 constexpr std::string_view kConfig = "Config";
 constexpr std::string_view kMail = "Mail";
+constexpr std::string_view kTrend = "Trend";
 constexpr std::size_t kMaxTextLength = 2047;
 
 std::string_view tlsName(MailTls tls) {
@@ -128,6 +129,18 @@ void SettingsStore::storeMailServer(const MailServerSettings& mail) const {
     file_.write(kMail, "EMUser", mail.EMUser);
     file_.write(kMail, "EMFrom", mail.EMFrom);
     file_.write(kMail, "EMTls", tlsName(mail.EMTls));
+}
+
+TrendSettings SettingsStore::loadTrend() const {
+    TrendSettings trend;
+    trend.Geometry = readText(kTrend, "Geometry");
+    trend.LogAxis = readInteger(kTrend, "LogAxis", 0) != 0;
+    return trend;
+}
+
+void SettingsStore::storeTrend(const TrendSettings& trend) const {
+    file_.write(kTrend, "Geometry", trend.Geometry);
+    file_.write(kTrend, "LogAxis", trend.LogAxis ? "1" : "0");
 }
 
 }  // namespace pravolix

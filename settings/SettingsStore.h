@@ -36,6 +36,9 @@ public:
     MailServerSettings loadMailServer() const;
     void storeMailServer(const MailServerSettings& mail) const;
 
+    TrendSettings loadTrend() const;
+    void storeTrend(const TrendSettings& trend) const;
+
 private:
     std::int32_t readInteger(std::string_view section, std::string_view key,
                              std::int32_t fallback) const;

@@ -8,27 +8,16 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "D2xxLibrary.h"
-#include "MainForm.h"
-#include "RecordingBoxes.h"
-#include "TempDir.h"
+#include "SimForm.h"
 
 namespace pravolix::test {
 namespace {
 
 TEST(EndToEnd, MonitorCollectStopAndCloseWithTheSimulatedMonitor) {
-    // The simulator reads its devices at its first call.
-    setenv("PRAVOLIX_SIM_CONFIG", PRAVOLIX_FIXTURES "/one-monitor.conf", 1);
-    TempDir dir;
-    writeFile(dir.file("Pravolix.INI"), "[System]\nInterval=100\n[Config]\nDelay=3\nWLevel=800\n");
-    auto boxes = std::make_shared<RecordingBoxes>();
-    MainFormEnvironment env;
-    env.d2xx = d2xx::loadPlatformLibrary();
-    env.iniPath = dir.file("Pravolix.INI");
-    env.logDirectory = dir.path();
-    env.boxes = boxes;
-    TMainForm form(std::move(env));
-    form.show();
+    SimForm sim("[System]\nInterval=100\n[Config]\nDelay=3\nWLevel=800\n");
+    TMainForm& form = *sim.form;
+    const TempDir& dir = sim.dir;
+    const auto& boxes = sim.boxes;
     ASSERT_EQ(form.session().state(), MonitorState::Connected)
         << "the one simulated monitor is connected at start";
     ASSERT_EQ(form.session().deviceSerial(), "PV000001");

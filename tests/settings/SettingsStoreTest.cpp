@@ -191,5 +191,18 @@ TEST_F(SettingsLoad, MailServerKeysRoundTrip) {
     EXPECT_EQ(readFile(path()).find("assword"), std::string::npos);
 }
 
+TEST_F(SettingsLoad, TrendKeysLiveInTheirOwnSection) {
+    writeFile(path(), "[Config]\r\nWLevel=120\r\n");
+    SettingsStore store(path());
+    EXPECT_TRUE(store.loadTrend().Geometry.empty());
+    EXPECT_FALSE(store.loadTrend().LogAxis);
+    store.storeTrend({"AdnQywADAAA=", true});
+    EXPECT_EQ(readFile(path()),
+              "[Config]\r\nWLevel=120\r\n[Trend]\r\nGeometry=AdnQywADAAA=\r\nLogAxis=1\r\n");
+    EXPECT_EQ(store.loadTrend().Geometry, "AdnQywADAAA=");
+    EXPECT_TRUE(store.loadTrend().LogAxis);
+    EXPECT_EQ(load().WLevel, 120);
+}
+
 }  // namespace
 }  // namespace pravolix

@@ -1,0 +1,165 @@
+#include "DataLogReader.h"
+
+#include <QDateTime>
+#include <optional>
+#include <string>
+
+namespace pravolix {
+namespace {
+
+// Cuts the log into its lines by the layout the program writes, so that a
+// separator of any byte, CR and LF included, stays inside its record.
+class LogCursor {
+public:
+    explicit LogCursor(std::string_view bytes) : bytes_(bytes) {}
+
+    bool atEnd() const { return pos_ >= bytes_.size(); }
+    int lineNumber() const { return line_; }
+
+    // One header line up to its line end; false when there is none.
+    std::optional<std::string_view> headerLine() {
+        if (atEnd()) return std::nullopt;
+        std::size_t end = bytes_.find('\n', pos_);
+        if (end == std::string_view::npos) end = bytes_.size();
+        std::string_view line = bytes_.substr(pos_, end - pos_);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos_ = end + 1;
+        ++line_;
+        return line;
+    }
+
+    bool take(std::string_view text) {
+        if (bytes_.substr(pos_, text.size()) != text) return false;
+        pos_ += text.size();
+        return true;
+    }
+    std::optional<char> takeAny() {
+        if (atEnd()) return std::nullopt;
+        return bytes_[pos_++];
+    }
+    std::optional<int> takeDigits(int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (atEnd() || bytes_[pos_] < '0' || bytes_[pos_] > '9') return std::nullopt;
+            value = value * 10 + (bytes_[pos_++] - '0');
+        }
+        return value;
+    }
+    // The reading text: plain decimal from -99 to 999.
+    std::optional<int> takeReading() {
+        const bool negative = take("-");
+        int value = 0;
+        int digits = 0;
+        while (!atEnd() && bytes_[pos_] >= '0' && bytes_[pos_] <= '9' && digits < 4) {
+            value = value * 10 + (bytes_[pos_++] - '0');
+            ++digits;
+        }
+        if (digits == 0 || value > (negative ? 99 : 999)) return std::nullopt;
+        return negative ? -value : value;
+    }
+    // A record's line end; the last line may lack one.
+    bool takeLineEnd() {
+        if (atEnd() || take("\r\n") || take("\n")) {
+            ++line_;
+            return true;
+        }
+        return false;
+    }
+
+    // The start of line `line_ + 1`, shown in the message, unprintable bytes as "?".
+    std::string shownLine() const {
+        std::string shown;
+        for (std::size_t i = lineStart_; i < bytes_.size() && shown.size() < 40; ++i) {
+            const char c = bytes_[i];
+            if (c == '\n' || (c == '\r' && i + 1 < bytes_.size() && bytes_[i + 1] == '\n')) break;
+            shown += c >= ' ' && c <= '~' ? c : '?';
+        }
+        return shown;
+    }
+    void markLineStart() { lineStart_ = pos_; }
+
+private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    std::size_t lineStart_ = 0;
+    int line_ = 0;
+};
+
+[[noreturn]] void refuse(const LogCursor& cursor, const char* what) {
+    throw NotADataLog("line " + std::to_string(cursor.lineNumber() + 1) + " is not " + what +
+                      ": \"" + cursor.shownLine() + "\"");
+}
+
+void readHeader(LogCursor& cursor) {
+    const std::string rule(31, '-');
+    const auto expect = [&](auto matches) {
+        cursor.markLineStart();
+        const int number = cursor.lineNumber() + 1;
+        const auto line = cursor.headerLine();
+        if (!line || !matches(*line))
+            throw NotADataLog("line " + std::to_string(number) + " is not the data log header: \"" +
+                              cursor.shownLine() + "\"");
+    };
+    expect([](std::string_view l) { return l == "ORVANE PRAVOLIX LOG FILE"; });
+    expect([&](std::string_view l) { return l == rule; });
+    expect([](std::string_view l) { return l.starts_with("Application Version   : "); });
+    expect([](std::string_view l) { return l.starts_with("Pravolix Serial Number   : "); });
+    expect([&](std::string_view l) { return l == rule; });
+    expect([](std::string_view l) { return l.empty(); });
+}
+
+std::optional<std::int64_t> takeDateAndTime(LogCursor& cursor, char separator) {
+    const auto day = cursor.takeDigits(2);
+    if (!day || !cursor.take(".")) return std::nullopt;
+    const auto month = cursor.takeDigits(2);
+    if (!month || !cursor.take(".")) return std::nullopt;
+    const auto year = cursor.takeDigits(4);
+    if (!year || cursor.takeAny() != separator) return std::nullopt;
+    const auto hour = cursor.takeDigits(2);
+    const auto timeSeparator = cursor.takeAny();
+    if (!hour || !timeSeparator || (*timeSeparator >= '0' && *timeSeparator <= '9'))
+        return std::nullopt;
+    const auto minute = cursor.takeDigits(2);
+    if (!minute || cursor.takeAny() != timeSeparator) return std::nullopt;
+    const auto second = cursor.takeDigits(2);
+    if (!second || cursor.takeAny() != separator) return std::nullopt;
+    const QDate date(*year, *month, *day);
+    const QTime time(*hour, *minute, *second);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time).toMSecsSinceEpoch();
+}
+
+}  // namespace
+
+ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel) {
+    LogCursor cursor(bytes);
+    readHeader(cursor);
+    cursor.markLineStart();
+    std::optional<char> separator;
+    if (cursor.take("DATE")) {
+        separator = cursor.takeAny();
+        if (!separator || !cursor.take("TIME") || cursor.takeAny() != separator ||
+            !cursor.take("mm Hg") || !cursor.takeLineEnd())
+            refuse(cursor, "the column titles");
+    }
+    ReadingHistory history(separator.has_value());
+    const auto stateOf = [&](int value) {
+        if (value < 10) return ReadingState::MonitorError;
+        return value > warningLevel ? ReadingState::VacuumWarning : ReadingState::VacuumOk;
+    };
+    for (std::int64_t number = 1; !cursor.atEnd(); ++number) {
+        cursor.markLineStart();
+        std::int64_t position = number;
+        if (separator) {
+            const auto time = takeDateAndTime(cursor, *separator);
+            if (!time) refuse(cursor, "a reading");
+            position = *time;
+        }
+        const auto value = cursor.takeReading();
+        if (!value || !cursor.takeLineEnd()) refuse(cursor, "a reading");
+        history.append(position, *value, stateOf(*value));
+    }
+    return history;
+}
+
+}  // namespace pravolix

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "MessageBoxes.h"
+#include "ReadingHistory.h"
+#include "SettingsStore.h"
+#include "TakenReading.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace pravolix {
+
+class TrendChart;
+
+// Where Open log… and Save picture… ask for a file; an empty path means the
+// user cancelled. Tests give their own.
+struct TrendFileDialogs {
+    std::function<QString(QWidget* parent)> chooseLog;
+    std::function<QString(QWidget* parent)> choosePicture;
+};
+TrendFileDialogs standardTrendFileDialogs();
+
+// The Trend window: every reading of this run as it arrives, or a data log
+// opened from disk. It keeps the run's readings while closed; its chart is
+// built when it is first shown.
+class TrendWindow : public QWidget {
+    Q_OBJECT
+public:
+    TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes,
+                TrendFileDialogs dialogs = standardTrendFileDialogs());
+    ~TrendWindow() override;
+
+    void setWarningLevel(std::uint16_t level);
+    // Shows the window, the first time beside `mainWindow` unless it has a
+    // place of its own in the settings file.
+    void showBeside(const QWidget* mainWindow);
+
+    // The handlers of the window's controls.
+    void btnOpenLogClick();
+    void btnSavePictureClick();
+    void btnLiveClick();
+    void cbLogAxisClick();
+
+    // Draws what is shown now; the live view also redraws on its own.
+    void redraw();
+    const ReadingHistory& liveHistory() const { return live_; }
+    const ReadingHistory& shownHistory() const { return *shown_; }
+    TrendChart* chart() const { return chart_; }
+
+public slots:
+    void addReading(const pravolix::TakenReading& reading);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void guarded(const std::function<void()>& handler);
+    void build();
+    void placeBeside(const QWidget* mainWindow);
+    void openLog(const QString& path);
+    void savePicture(QString path);
+
+    const SettingsStore& store_;
+    std::shared_ptr<MessageBoxes> boxes_;
+    TrendFileDialogs dialogs_;
+    std::uint16_t warningLevel_ = 100;
+    ReadingHistory live_;
+    ReadingHistory log_;
+    const ReadingHistory* shown_ = &live_;
+    QString shownName_;
+    QTimer liveRedraw_;
+    bool settingsLoaded_ = false;
+
+    TrendChart* chart_ = nullptr;
+    QCheckBox* cbLogAxis_ = nullptr;
+    QPushButton* btnOpenLog_ = nullptr;
+    QPushButton* btnSavePicture_ = nullptr;
+    QPushButton* btnLive_ = nullptr;
+    QLabel* lbSource_ = nullptr;
+};
+
+}  // namespace pravolix

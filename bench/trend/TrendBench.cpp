@@ -1,0 +1,169 @@
+// The trend's figures: the cost of appending a reading (time and heap
+// allocations), the memory of a 7-day run at Interval 100, and a full
+// redraw of the Trend window holding a million readings (run with
+// QT_QPA_PLATFORM=offscreen or on a display).
+#include <QApplication>
+#include <QCheckBox>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ColumnReduction.h"
+#include "ReadingHistory.h"
+#include "SettingsStore.h"
+#include "TrendWindow.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+using Clock = std::chrono::steady_clock;
+
+// This thread's CPU time: on a shared machine the wall clock also counts the
+// time other processes hold the cores.
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// A pump-down with noise and a few warnings, as a monitor would give it.
+int valueAt(std::size_t i) { return 25 + static_cast<int>(735.0 / (1.0 + i / 150.0)) + i % 7; }
+
+void appendCost() {
+    pravolix::ReadingHistory history;
+    const std::int64_t start = 1706707501000;
+    std::size_t i = 0;
+    for (; i < 100000; ++i)
+        history.append(start + 100 * static_cast<std::int64_t>(i), valueAt(i),
+                       pravolix::ReadingState::VacuumOk);
+    const std::size_t count = 4000000;
+    const long before = allocations;
+    const double cpu0 = cpuMs();
+    const auto t0 = Clock::now();
+    for (std::size_t end = i + count; i < end; ++i)
+        history.append(start + 100 * static_cast<std::int64_t>(i), valueAt(i),
+                       pravolix::ReadingState::VacuumOk);
+    const double ms = msSince(t0);
+    const double cpu = cpuMs() - cpu0;
+    const long made = allocations - before;
+    std::printf("append a reading\n");
+    std::printf("  time per reading               %.1f ns (CPU %.1f ns; %zu readings)\n",
+                ms * 1e6 / count, cpu * 1e6 / count, count);
+    std::printf(
+        "  heap allocations               %ld in %zu readings: one per block of %zu, "
+        "none between\n",
+        made, count, pravolix::ReadingHistory::kBlockSize);
+    // Inside one block: no allocation at all.
+    while (history.size() % pravolix::ReadingHistory::kBlockSize != 0)
+        history.append(start + 100 * static_cast<std::int64_t>(i++), 100,
+                       pravolix::ReadingState::VacuumOk);
+    history.append(start + 100 * static_cast<std::int64_t>(i++), 100,
+                   pravolix::ReadingState::VacuumOk);
+    const long inside = allocations;
+    for (std::size_t n = 1; n < pravolix::ReadingHistory::kBlockSize; ++n)
+        history.append(start + 100 * static_cast<std::int64_t>(i++), 100,
+                       pravolix::ReadingState::VacuumOk);
+    std::printf("  heap allocations in one block  %ld in %zu readings\n", allocations - inside,
+                pravolix::ReadingHistory::kBlockSize - 1);
+}
+
+void sevenDays() {
+    const std::size_t count = 7ull * 24 * 3600 * 10;  // Interval 100
+    const long before = residentKiB();
+    pravolix::ReadingHistory history;
+    for (std::size_t i = 0; i < count; ++i)
+        history.append(1706707501000 + 100 * static_cast<std::int64_t>(i), valueAt(i % 5000),
+                       pravolix::ReadingState::VacuumOk);
+    std::printf("7-day run at Interval 100 (%zu readings)\n", count);
+    std::printf("  history holds                  %.1f MB (%.2f bytes a reading)\n",
+                history.bytesHeld() / 1e6, static_cast<double>(history.bytesHeld()) / count);
+    std::printf("  resident memory grew by        %.1f MB\n", (residentKiB() - before) / 1024.0);
+    std::vector<pravolix::TrendColumn> columns(1000);
+    const auto t0 = Clock::now();
+    pravolix::reduceToColumns(history, 1706707501000,
+                              1706707501000 + 100 * static_cast<std::int64_t>(count - 1), columns);
+    std::printf("  reduction to 1000 columns      %.1f ms\n", msSince(t0));
+}
+
+void redraw(const QString& ini) {
+    pravolix::SettingsStore store(ini.toStdString());
+    pravolix::TrendWindow window(store, std::make_shared<pravolix::MessageBoxes>());
+    const std::size_t count = 1000000;
+    const QDateTime start(QDate(2024, 1, 31), QTime(14, 25, 1));
+    pravolix::TakenReading reading;
+    for (std::size_t i = 0; i < count; ++i) {
+        reading.value = valueAt(i % 20000);
+        reading.time = start.addMSecs(100 * static_cast<qint64>(i));
+        reading.state = i < 60                ? pravolix::ReadingState::InitialDelay
+                        : reading.value > 100 ? pravolix::ReadingState::VacuumWarning
+                                              : pravolix::ReadingState::VacuumOk;
+        window.addReading(reading);
+    }
+    window.resize(1200, 700);
+    window.show();
+    QApplication::processEvents();
+    auto* logAxis = window.findChild<QCheckBox*>(QStringLiteral("cbLogAxis"));
+    std::printf("full redraw of the Trend window, %zu readings, 1200 x 700\n", count);
+    for (const bool logarithmic : {false, true}) {
+        logAxis->setChecked(logarithmic);
+        std::vector<double> times;
+        std::vector<double> cpuTimes;
+        std::vector<double> drawTimes;
+        for (int run = 0; run < 20; ++run) {
+            const double cpu0 = cpuMs();
+            const auto t0 = Clock::now();
+            window.redraw();
+            drawTimes.push_back(msSince(t0));
+            const QPixmap shown = window.grab();
+            times.push_back(msSince(t0));
+            cpuTimes.push_back(cpuMs() - cpu0);
+        }
+        for (auto* list : {&times, &cpuTimes, &drawTimes}) std::sort(list->begin(), list->end());
+        std::printf(
+            "  %-11s redraw + paint    median %.1f ms (CPU %.1f ms), slowest %.1f ms "
+            "(CPU %.1f ms); reduction and series alone: median %.1f ms\n",
+            logarithmic ? "logarithmic" : "linear", times[times.size() / 2],
+            cpuTimes[cpuTimes.size() / 2], times.back(), cpuTimes.back(),
+            drawTimes[drawTimes.size() / 2]);
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    appendCost();
+    sevenDays();
+    QTemporaryDir dir;
+    redraw(dir.filePath(QStringLiteral("Pravolix.INI")));
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "D2xxLibrary.h"
+#include "MainForm.h"
+#include "RecordingBoxes.h"
+#include "TempDir.h"
+
+namespace pravolix::test {
+
+// The real window over the simulated monitor, loaded as the platform
+// library, with one monitor pumping down and a settings file in a fresh folder.
+struct SimForm {
+    explicit SimForm(const std::string& settings) {
+        // The simulator reads its devices at its first call.
+        setenv("PRAVOLIX_SIM_CONFIG", PRAVOLIX_FIXTURES "/one-monitor.conf", 1);
+        writeFile(dir.file("Pravolix.INI"), settings);
+        MainFormEnvironment env;
+        env.d2xx = d2xx::loadPlatformLibrary();
+        env.iniPath = dir.file("Pravolix.INI");
+        env.logDirectory = dir.path();
+        env.boxes = boxes;
+        form = std::make_unique<TMainForm>(std::move(env));
+        form->show();
+    }
+
+    TempDir dir;
+    std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
+    std::unique_ptr<TMainForm> form;
+};
+
+}  // namespace pravolix::test
