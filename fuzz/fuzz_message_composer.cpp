@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     message.senderAddress = safeAddress(parts[2]);
     message.deviceSerial = parts[3];
     message.body = parts[4];
-    const qint64 seconds = size >= 4 ? (qint64(data[0]) << 24 | data[1] << 16 | data[2] << 8 | data[3]) * 97 : 0;
+    const qint64 seconds =
+        size >= 4 ? (qint64(data[0]) << 24 | data[1] << 16 | data[2] << 8 | data[3]) * 97 : 0;
     message.date = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone((size % 29 - 14) * 3600));
 
     std::string text;

@@ -18,9 +18,9 @@ struct Key {
 };
 
 // The program's own names; users and files choose only the values.
-constexpr Key kKeys[] = {{"Window", "MFTop"}, {"Window", "MFLeft"}, {"System", "Interval"},
+constexpr Key kKeys[] = {{"Window", "MFTop"},     {"Window", "MFLeft"}, {"System", "Interval"},
                          {"System", "Separator"}, {"Config", "EMName"}, {"Config", "EMAdd"},
-                         {"Mail", "EMUser"}, {"Mail", "EMHost"}};
+                         {"Mail", "EMUser"},      {"Mail", "EMHost"}};
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
 const std::string& scratchPath() {

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SmtpReplyReader reader;
     auto progress = SmtpReplyReader::Progress::MoreLines;
-    for (std::size_t start = 0; start < received.size() &&
-                                progress == SmtpReplyReader::Progress::MoreLines;) {
+    for (std::size_t start = 0;
+         start < received.size() && progress == SmtpReplyReader::Progress::MoreLines;) {
         const std::size_t end = received.find('\n', start);
         const std::size_t next = end == std::string::npos ? received.size() : end + 1;
         progress = reader.add(std::string_view(received).substr(start, next - start));

@@ -18,7 +18,8 @@ bool addressUsable(std::string_view address) {
 
 bool isLocalHost(std::string_view host) {
     std::string lower;
-    for (const char c : host) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char c : host)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return lower == "127.0.0.1" || lower == "::1" || lower == "[::1]" || lower == "localhost";
 }
 

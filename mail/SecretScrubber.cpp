@@ -11,8 +11,8 @@ constexpr std::string_view kMask = "********";
 
 bool wordCharacter(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           c == '+' || c == '/' || c == '=' || byte >= 0x80;
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '+' ||
+           c == '/' || c == '=' || byte >= 0x80;
 }
 
 bool standsAlone(std::string_view text, std::size_t at, std::size_t size) {

@@ -34,11 +34,10 @@ void protect(SmtpSession& session, const SmtpServer& server, const SmtpReply& eh
     // machine in the clear only when the user chose so.
     const bool local = isLocalHost(server.host);
     if (server.tls == TlsMode::Required) {
-        session.fail(
-            std::string("The mail server does not offer STARTTLS, which the TLS setting "
-                        "requires; the password was not sent. Choose TLS ") +
-            (local ? "\"STARTTLS when offered\" or \"Off\"" : "\"Off\"") +
-            " to send without encryption");
+        session.fail(std::string("The mail server does not offer STARTTLS, which the TLS setting "
+                                 "requires; the password was not sent. Choose TLS ") +
+                     (local ? "\"STARTTLS when offered\" or \"Off\"" : "\"Off\"") +
+                     " to send without encryption");
     }
     if (!local) {
         session.fail(

@@ -61,10 +61,12 @@ void SmtpSession::requireEncrypted() {
 
 void SmtpSession::startTls() {
     const SmtpReply reply = command("STARTTLS");
-    if (reply.code != 220) fail("The mail server refused STARTTLS (" + reply.text() + ")" + kChooseOff);
+    if (reply.code != 220)
+        fail("The mail server refused STARTTLS (" + reply.text() + ")" + kChooseOff);
     if (socket_.bytesAvailable() > 0)
-        fail("The mail server sent unencrypted data right after agreeing to STARTTLS; the "
-             "connection was closed and the password was not sent");
+        fail(
+            "The mail server sent unencrypted data right after agreeing to STARTTLS; the "
+            "connection was closed and the password was not sent");
     socket_.startClientEncryption();
     requireEncrypted();
 }

@@ -163,10 +163,11 @@ TEST(LogFormat, TimeSeparatorComesFromTheLocale) {
 
 TEST(LogFormat, InvalidDatesAreRefusedInTheNameAndTheRecord) {
     const LogFormat format{true, '\t', ':'};
-    for (const QDateTime& date : {QDateTime(), QDateTime(QDate(2024, 2, 30), QTime(9, 0)),
-                                  QDateTime(QDate(-44, 3, 15), QTime(9, 0)),
-                                  QDateTime(QDate(10000, 1, 1), QTime(9, 0))}) {
-        EXPECT_THROW(LogFormat::fileName(date), std::runtime_error) << date.toString().toStdString();
+    for (const QDateTime& date :
+         {QDateTime(), QDateTime(QDate(2024, 2, 30), QTime(9, 0)),
+          QDateTime(QDate(-44, 3, 15), QTime(9, 0)), QDateTime(QDate(10000, 1, 1), QTime(9, 0))}) {
+        EXPECT_THROW(LogFormat::fileName(date), std::runtime_error)
+            << date.toString().toStdString();
         EXPECT_THROW(format.record("742", date), std::runtime_error);
     }
     const LogFormat withoutTime{false, '\t', ':'};

@@ -46,7 +46,8 @@ inline std::string decodedWords(std::string_view text, bool& ok) {
                 decoded += ' ';
             } else if (payload[i] == '=' && i + 2 < payload.size() &&
                        hexValue(payload[i + 1]) >= 0 && hexValue(payload[i + 2]) >= 0) {
-                decoded += static_cast<char>(hexValue(payload[i + 1]) * 16 + hexValue(payload[i + 2]));
+                decoded +=
+                    static_cast<char>(hexValue(payload[i + 1]) * 16 + hexValue(payload[i + 2]));
                 i += 2;
             } else {
                 decoded += payload[i];
@@ -81,9 +82,9 @@ inline std::string displayNameOf(std::string_view header, std::string_view field
     const std::string prefix = std::string(field) + ": ";
     const auto angle = text.rfind(" <");
     ok = false;
-    if (!text.starts_with(prefix) || angle == std::string::npos || angle < prefix.size())
-        return {};
-    const std::string_view name = std::string_view(text).substr(prefix.size(), angle - prefix.size());
+    if (!text.starts_with(prefix) || angle == std::string::npos || angle < prefix.size()) return {};
+    const std::string_view name =
+        std::string_view(text).substr(prefix.size(), angle - prefix.size());
     if (name.starts_with("=?")) return decodedWords(name, ok);
     return unquoted(name, ok);
 }

@@ -91,8 +91,7 @@ TEST_P(EndlessReply, EndsWithAnErrorLongBeforeTheTimeOutAndWithinBoundedMemory) 
     const long peakBefore = peakResidentKiB();
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(errorOf(test::localServer(server.port(), TlsMode::Off, 1000)),
-              kTooLong);
+    EXPECT_EQ(errorOf(test::localServer(server.port(), TlsMode::Off, 1000)), kTooLong);
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_LT(peakResidentKiB() - peakBefore, 16 * 1024);
 }

@@ -53,8 +53,7 @@ void flood(int fd, const std::string& chunk) {
 
 }  // namespace
 
-ScriptedSmtpServer::ScriptedSmtpServer(std::vector<std::string> replies,
-                                       const std::string& address)
+ScriptedSmtpServer::ScriptedSmtpServer(std::vector<std::string> replies, const std::string& address)
     : replies_(std::move(replies)) {
     listener_ = listenOnLoopback(port_, address);
     thread_ = std::thread([this] { serve(); });
