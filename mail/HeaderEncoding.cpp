@@ -42,6 +42,17 @@ bool foldPoint(std::string_view line, std::size_t at) {
     return isBlank(line[at]) || line[at - 1] == ',';
 }
 
+std::string unfolded(std::string_view folded) {
+    std::string text;
+    std::size_t start = 0;
+    for (auto end = folded.find("\r\n"); end != std::string_view::npos;
+         end = folded.find("\r\n", start)) {
+        text.append(folded.substr(start, end - start));
+        start = end + 2;
+    }
+    return text.append(folded.substr(start));
+}
+
 bool withinHardLimit(std::string_view folded) {
     std::size_t start = 0;
     for (auto end = folded.find("\r\n"); end != std::string_view::npos;
@@ -117,8 +128,10 @@ std::string headerLine(std::string_view name, std::string_view value) {
 std::string mailboxHeader(std::string_view name, std::string_view displayName,
                           std::string_view address) {
     const std::string angleAddress = " <" + std::string(address) + ">";
-    const std::string line = headerLine(name, displayNameText(displayName) + angleAddress);
-    if (withinHardLimit(line)) return line;
+    const std::string value = displayNameText(displayName) + angleAddress;
+    const std::string line = headerLine(name, value);
+    // A fold after a comma inside the quotes would add a blank to the name.
+    if (withinHardLimit(line) && unfolded(line) == std::string(name) + ": " + value) return line;
     return headerLine(name, encodedWords(displayName) + angleAddress);
 }
 

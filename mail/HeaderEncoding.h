@@ -29,7 +29,8 @@ std::string headerLine(std::string_view name, std::string_view value);
 
 // "Name: "display name" <address>" as a folded header. A name that cannot be
 // folded within the 998 characters a line may hold (a long run without a
-// blank, or of blanks only) is written as encoded words, which always can.
+// blank, or of blanks only) or only by a fold after a comma inside the
+// quotes, which would add a blank to it, is written as encoded words.
 std::string mailboxHeader(std::string_view name, std::string_view displayName,
                           std::string_view address);
 

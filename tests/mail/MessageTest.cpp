@@ -152,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameFoldCase{"RunOfBlanksLongerThanTheLimit", "Lab" + std::string(1500, ' ') + "Alarm",
                      "To: =?ISO-8859-1?Q?Lab___"},
         NameFoldCase{"NoFoldPointAtAll", std::string(1200, 'x'), "To: =?ISO-8859-1?Q?xxx"},
+        // Folding after the comma would put a blank into the quoted name.
+        NameFoldCase{"OnlyACommaToFoldAt", std::string(80, 'f') + "," + std::string(9, 'f'),
+                     "To: =?ISO-8859-1?Q?fff"},
         NameFoldCase{"LooksLikeAnEncodedWord", "=?utf-8?b?QWRtaW4=?=",
                      "To: =?ISO-8859-1?Q?=3D=3Futf-8=3Fb=3FQWRtaW4=3D=3F=3D?= <"},
         NameFoldCase{"EncodedWordInsideTheName", "Lab =?iso-8859-1?q?Boss?= Alarm",
