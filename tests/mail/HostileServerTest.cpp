@@ -88,12 +88,14 @@ class EndlessReply : public testing::TestWithParam<FloodCase> {};
 
 TEST_P(EndlessReply, EndsWithAnErrorLongBeforeTheTimeOutAndWithinBoundedMemory) {
     ScriptedSmtpServer server({std::string(ScriptedSmtpServer::kFlood) + GetParam().chunk});
-    const long peakBefore = peakResidentKiB();
+    [[maybe_unused]] const long peakBefore = peakResidentKiB();
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(errorOf(test::localServer(server.port(), TlsMode::Off, 1000)), kTooLong);
     EXPECT_LT(clock.elapsed(), 1000);
+#ifndef __SANITIZE_ADDRESS__  // its quarantine keeps freed blocks resident
     EXPECT_LT(peakResidentKiB() - peakBefore, 16 * 1024);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
