@@ -1,5 +1,7 @@
 #include "LogFormat.h"
 
+#include <stdexcept>
+
 namespace pravolix {
 namespace {
 
@@ -10,9 +12,17 @@ std::string twoDigits(int value) {
     return std::string{char('0' + value / 10 % 10), char('0' + value % 10)};
 }
 
+// Refused where the date enters: an invalid one would give digits of garbage.
+const QDateTime& requireValid(const QDateTime& time) {
+    if (!time.isValid() || time.date().year() < 1 || time.date().year() > 9999)
+        throw std::runtime_error("The system clock gave no valid date and time");
+    return time;
+}
+
 }  // namespace
 
 std::string LogFormat::fileName(const QDateTime& start) {
+    requireValid(start);
     const QDate date = start.date();
     const QTime time = start.time();
     return "PRAVOLIX_" + twoDigits(date.year() % 100) + twoDigits(date.month()) +
@@ -33,6 +43,7 @@ std::string LogFormat::header(const std::string& version, const std::string& ser
 std::string LogFormat::record(const std::string& readingText, const QDateTime& now) const {
     std::string text;
     if (useTimeStamp) {
+        requireValid(now);
         const QDate date = now.date();
         const QTime time = now.time();
         text = twoDigits(date.day()) + "." + twoDigits(date.month()) + "." +

@@ -6,7 +6,8 @@
 
 namespace pravolix {
 
-// The data log's file name, header and records, byte for byte.
+// The data log's file name, header and records, byte for byte. A date that
+// is invalid or outside the years 1 to 9999 raises.
 struct LogFormat {
     bool useTimeStamp = true;
     char separator = '\t';

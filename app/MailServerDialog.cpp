@@ -27,6 +27,10 @@ QString toQt(const std::string& text) {
 
 std::string fromQt(const QString& text) { return text.toLatin1().toStdString(); }
 
+// The account and password travel as the UTF-8 bytes typed, as current
+// servers expect; a single-byte form would turn "€" into "?".
+std::string credentialFromQt(const QString& text) { return text.toUtf8().toStdString(); }
+
 const QString kCaption = QStringLiteral("Orvane Pravolix");
 
 // In MailTls order; the error texts of the mail client name these labels.
@@ -58,7 +62,8 @@ MailServerDialog::MailServerDialog(const Settings& settings, const SettingsStore
     edEMPort_->setObjectName(QStringLiteral("edEMPort"));
     edEMPort_->setRange(1, 65535);
     edEMPort_->setValue(mail.EMPort);
-    edEMUser_ = lineEdit(this, "edEMUser", mail.EMUser);
+    edEMUser_ = lineEdit(this, "edEMUser", {});
+    edEMUser_->setText(QString::fromStdString(mail.EMUser));
     edEMPassword_ = lineEdit(this, "edEMPassword", {});
     edEMPassword_->setEchoMode(QLineEdit::Password);
     edEMPassword_->setPlaceholderText(QStringLiteral("unchanged"));
@@ -100,14 +105,14 @@ MailServerSettings MailServerDialog::values() const {
     MailServerSettings mail;
     mail.EMHost = fromQt(edEMHost_->text());
     mail.EMPort = static_cast<std::uint16_t>(edEMPort_->value());
-    mail.EMUser = fromQt(edEMUser_->text());
+    mail.EMUser = credentialFromQt(edEMUser_->text());
     mail.EMFrom = fromQt(edEMFrom_->text());
     mail.EMTls = static_cast<MailTls>(cbEMTls_->currentIndex());
     return mail;
 }
 
 std::string MailServerDialog::passwordToUse() const {
-    const std::string typed = fromQt(edEMPassword_->text());
+    const std::string typed = credentialFromQt(edEMPassword_->text());
     return typed.empty() ? passwords_.password() : typed;
 }
 
@@ -128,7 +133,7 @@ void MailServerDialog::accept() {
         return;
     }
     if (!edEMPassword_->text().isEmpty()) {
-        passwords_.save(fromQt(edEMPassword_->text()));
+        passwords_.save(credentialFromQt(edEMPassword_->text()));
         edEMPassword_->clear();
         showPasswordNotice();
     }

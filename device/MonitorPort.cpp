@@ -19,6 +19,14 @@ constexpr std::uint32_t kReadTimeoutMs = 1;
 constexpr std::uint32_t kWriteTimeoutMs = 100;
 constexpr std::chrono::milliseconds kPauseBetweenCommandBytes{2};
 
+bool holdsControlCharacter(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string accessDeniedText(std::string_view serial) {
@@ -44,6 +52,9 @@ std::vector<MonitorEntry> MonitorPort::ListMonitors() {
         if (unit_.DeviceText.find(kMonitorTag) == std::string::npos) continue;
         std::string description = unit_.DeviceText;
         if (unit_.GetFTDeviceSerialNo(index) != d2xx::kOk) continue;
+        // A serial with a line break or another control character would break
+        // the log header and the mail; cut short it would not open the device.
+        if (holdsControlCharacter(unit_.DeviceText)) continue;
         monitors.push_back({std::move(description), unit_.DeviceText});
     }
     return monitors;

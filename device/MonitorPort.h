@@ -33,7 +33,8 @@ public:
 
     // Every attached device whose description holds "PRAVOLIX", in the
     // library's index order. A device whose description or serial query
-    // fails is left out, so both columns always have the same rows.
+    // fails is left out, so both columns always have the same rows; so is a
+    // device whose serial holds a control character (corrupt EEPROM).
     std::vector<MonitorEntry> ListMonitors();
 
     // False when the monitor cannot be opened; raises accessDeniedText when the

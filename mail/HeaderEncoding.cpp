@@ -5,6 +5,7 @@ namespace pravolix::mail {
 namespace {
 
 constexpr std::size_t kMaxLine = 78;
+constexpr std::size_t kHardMaxLine = 998;
 // Short enough that "Subject: " plus one word stays within a line.
 constexpr std::size_t kMaxEncodedPayload = 44;
 constexpr std::string_view kWordStart = "=?ISO-8859-1?Q?";
@@ -32,10 +33,34 @@ bool onlyBlanks(std::string_view text) {
     return true;
 }
 
-// Whether `line` may be cut before index `at`.
+// Whether `line` may be cut before index `at`; neither part may be blanks
+// only, which a header line must never be.
 bool foldPoint(std::string_view line, std::size_t at) {
-    if (at == 0 || at >= line.size() || onlyBlanks(line.substr(at))) return false;
+    if (at == 0 || at >= line.size() || onlyBlanks(line.substr(at)) ||
+        onlyBlanks(line.substr(0, at)))
+        return false;
     return isBlank(line[at]) || line[at - 1] == ',';
+}
+
+std::string unfolded(std::string_view folded) {
+    std::string text;
+    std::size_t start = 0;
+    for (auto end = folded.find("\r\n"); end != std::string_view::npos;
+         end = folded.find("\r\n", start)) {
+        text.append(folded.substr(start, end - start));
+        start = end + 2;
+    }
+    return text.append(folded.substr(start));
+}
+
+bool withinHardLimit(std::string_view folded) {
+    std::size_t start = 0;
+    for (auto end = folded.find("\r\n"); end != std::string_view::npos;
+         end = folded.find("\r\n", start)) {
+        if (end - start > kHardMaxLine) return false;
+        start = end + 2;
+    }
+    return folded.size() - start <= kHardMaxLine;
 }
 
 }  // namespace
@@ -45,7 +70,8 @@ bool needsEncodedWords(std::string_view text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 32 || byte > 126) return true;
     }
-    return false;
+    // A text that looks like an encoded word would be decoded into another one.
+    return text.find("=?") != std::string_view::npos;
 }
 
 std::string encodedWords(std::string_view text) {
@@ -97,6 +123,22 @@ std::string headerLine(std::string_view name, std::string_view value) {
         firstAllowed = 1;
     }
     return folded + rest;
+}
+
+std::string mailboxHeader(std::string_view name, std::string_view displayName,
+                          std::string_view address) {
+    const std::string angleAddress = " <" + std::string(address) + ">";
+    const std::string value = displayNameText(displayName) + angleAddress;
+    const std::string line = headerLine(name, value);
+    // A fold after a comma inside the quotes would add a blank to the name.
+    if (withinHardLimit(line) && unfolded(line) == std::string(name) + ": " + value) return line;
+    return headerLine(name, encodedWords(displayName) + angleAddress);
+}
+
+std::string unstructuredHeader(std::string_view name, std::string_view text) {
+    const std::string line = headerLine(name, unstructuredText(text));
+    if (withinHardLimit(line)) return line;
+    return headerLine(name, encodedWords(text));
 }
 
 }  // namespace pravolix::mail

@@ -19,8 +19,8 @@ enum class TlsMode {
 struct SmtpServer {
     std::string host;
     std::uint16_t port = 25;
-    std::string user;
-    std::string password;
+    std::string user;      // UTF-8, sent as typed
+    std::string password;  // UTF-8, sent as typed
     TlsMode tls = TlsMode::WhenOffered;
     int connectTimeoutMs = 5000;
     // Long enough for a busy server's greeting, short enough that a dead one

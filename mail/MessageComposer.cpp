@@ -1,6 +1,7 @@
 #include "MessageComposer.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "HeaderEncoding.h"
 
@@ -11,10 +12,6 @@ namespace {
 constexpr const char* kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-std::string mailbox(std::string_view name, std::string_view address) {
-    return displayNameText(name) + " <" + std::string(address) + ">";
-}
 
 // A line break is CR LF, CR or LF; a break at the very end opens no new line.
 void appendBodyLines(std::string& out, std::string_view body) {
@@ -34,6 +31,9 @@ void appendBodyLines(std::string& out, std::string_view body) {
 }  // namespace
 
 std::string rfc5322Date(const QDateTime& date) {
+    // Refused here, where the date enters: an invalid one has no day of the week.
+    if (!date.isValid() || date.date().year() < 1 || date.date().year() > 9999)
+        throw std::runtime_error("The system clock gave no valid date and time");
     const QDate day = date.date();
     const QTime time = date.time();
     const int offsetMinutes = date.offsetFromUtc() / 60;
@@ -48,14 +48,13 @@ std::string rfc5322Date(const QDateTime& date) {
 
 std::string composeMessage(const WarningMessage& message) {
     const std::string sender = "Pravolix S/N: " + message.deviceSerial;
-    const std::string to = message.recipientName.empty()
-                               ? message.recipientAddress
-                               : mailbox(message.recipientName, message.recipientAddress);
     std::string out;
     for (const auto& line : {
-             headerLine("From", mailbox(sender, message.senderAddress)),
-             headerLine("Subject", unstructuredText("Message from " + sender)),
-             headerLine("To", to),
+             mailboxHeader("From", sender, message.senderAddress),
+             unstructuredHeader("Subject", "Message from " + sender),
+             message.recipientName.empty()
+                 ? headerLine("To", message.recipientAddress)
+                 : mailboxHeader("To", message.recipientName, message.recipientAddress),
              headerLine("Date", rfc5322Date(message.date)),
              headerLine("X-Priority", "3"),
          }) {

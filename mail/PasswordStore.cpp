@@ -53,7 +53,7 @@ void PasswordStore::takeReadResult() {
     const QKeychain::ReadPasswordJob& job = *readJob_;
     if (job.error() == QKeychain::NoError) {
         // A password typed while the store was silent stays in force.
-        if (!typedThisRun_) password_ = job.textData().toLatin1().toStdString();
+        if (!typedThisRun_) password_ = job.textData().toUtf8().toStdString();
         reachable_ = true;
     } else if (job.error() == QKeychain::EntryNotFound) {
         reachable_ = true;
@@ -87,7 +87,7 @@ void PasswordStore::save(const std::string& password) {
     typedThisRun_ = true;
     QKeychain::WritePasswordJob job(service_);
     job.setKey(key_);
-    job.setTextData(QString::fromLatin1(password.data(), static_cast<qsizetype>(password.size())));
+    job.setTextData(QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size())));
     if (!runToEnd(job, problem_)) {
         reachable_ = false;
         return;

@@ -18,6 +18,9 @@ namespace pravolix::mail {
 // Nothing is read at construction: the read starts when asked to (in the
 // background) or when the password is first needed, and a store that does
 // not answer is waited for once, for at most the wait given.
+//
+// The password is held as the UTF-8 bytes the user typed, the form AUTH
+// LOGIN sends it in.
 class PasswordStore {
 public:
     static constexpr int kDefaultWaitMs = 5000;

@@ -28,11 +28,21 @@ void protect(SmtpSession& session, const SmtpServer& server, const SmtpReply& eh
     if (offered) {
         session.startTls();
         greet(session, hostName);
-    } else if (server.tls == TlsMode::Required) {
+        return;
+    }
+    // A missing offer may also be a stripped one: the password leaves the
+    // machine in the clear only when the user chose so.
+    const bool local = isLocalHost(server.host);
+    if (server.tls == TlsMode::Required) {
+        session.fail(std::string("The mail server does not offer STARTTLS, which the TLS setting "
+                                 "requires; the password was not sent. Choose TLS ") +
+                     (local ? "\"STARTTLS when offered\" or \"Off\"" : "\"Off\"") +
+                     " to send without encryption");
+    }
+    if (!local) {
         session.fail(
-            "The mail server does not offer STARTTLS, which the TLS setting requires; the "
-            "password was not sent. Choose TLS \"STARTTLS when offered\" or \"Off\" to send "
-            "without encryption");
+            "The mail server offered no TLS (STARTTLS), so the password was not sent. Choose "
+            "TLS \"Off\" in the mail server settings to send it without encryption");
     }
 }
 

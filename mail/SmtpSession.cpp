@@ -2,8 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QSslConfiguration>
-#include <cctype>
 #include <stdexcept>
+
+#include "SecretScrubber.h"
 
 namespace pravolix::mail {
 
@@ -16,31 +17,10 @@ std::string latin1ToUtf8(const std::string& text) {
         .toStdString();
 }
 
-void replaceAll(std::string& text, const std::string& secret) {
-    if (secret.empty()) return;
-    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
-        text.replace(at, secret.size(), "********");
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr const char* kChooseOff =
+    ". Choose TLS \"Off\" in the mail server settings to send without encryption";
 
 }  // namespace
-
-std::string base64(std::string_view text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size())).toBase64().toStdString();
-}
-
-bool SmtpReply::offers(std::string_view keyword) const {
-    for (const auto& line : lines) {
-        const std::string_view first = std::string_view(line).substr(0, line.find(' '));
-        if (first.size() != keyword.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < first.size(); ++i)
-            same = same && std::toupper(static_cast<unsigned char>(first[i])) == keyword[i];
-        if (same) return true;
-    }
-    return false;
-}
 
 SmtpSession::SmtpSession(const SmtpServer& server) : server_(server) {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -48,6 +28,9 @@ SmtpSession::SmtpSession(const SmtpServer& server) : server_(server) {
     if (!server_.extraTrustedCertificates.isEmpty())
         tls.addCaCertificates(server_.extraTrustedCertificates);
     socket_.setSslConfiguration(tls);
+    // Room for one whole reply and its last line end, no more: a server that
+    // floods us is caught by the reply bound, not by our memory.
+    socket_.setReadBufferSize(static_cast<qint64>(SmtpReplyReader::kMaxBytes) + 2);
 }
 
 SmtpSession::~SmtpSession() { socket_.abort(); }
@@ -73,12 +56,17 @@ void SmtpSession::requireEncrypted() {
     const QList<QSslError> errors = socket_.sslHandshakeErrors();
     if (errors.isEmpty()) fail("TLS handshake failed: " + socketError());
     fail("The mail server's certificate failed verification (" +
-         errors.first().errorString().toStdString() +
-         "). Choose TLS \"Off\" in the mail server settings to send without encryption");
+         errors.first().errorString().toStdString() + ")" + kChooseOff);
 }
 
 void SmtpSession::startTls() {
-    expect("STARTTLS", {220});
+    const SmtpReply reply = command("STARTTLS");
+    if (reply.code != 220)
+        fail("The mail server refused STARTTLS (" + reply.text() + ")" + kChooseOff);
+    if (socket_.bytesAvailable() > 0)
+        fail(
+            "The mail server sent unencrypted data right after agreeing to STARTTLS; the "
+            "connection was closed and the password was not sent");
     socket_.startClientEncryption();
     requireEncrypted();
 }
@@ -98,8 +86,10 @@ void SmtpSession::sendLine(std::string_view line) {
     socket_.write("\r\n", 2);
 }
 
-std::string SmtpSession::readLine(const QDeadlineTimer& deadline) {
+std::string SmtpSession::readLine(const QDeadlineTimer& deadline, std::size_t maxBytes) {
     while (!socket_.canReadLine()) {
+        if (static_cast<std::size_t>(socket_.bytesAvailable()) > maxBytes)
+            fail(SmtpReplyReader::kTooLongText);
         if (socket_.state() != QAbstractSocket::ConnectedState) fail(socketError());
         if (deadline.hasExpired()) fail(timeoutText());
         if (!socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime())) &&
@@ -107,22 +97,22 @@ std::string SmtpSession::readLine(const QDeadlineTimer& deadline) {
             fail(socketError());
         }
     }
-    std::string line = socket_.readLine().toStdString();
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    return line;
+    // One byte more than allowed is enough to tell the line is too long.
+    return socket_.readLine(static_cast<qint64>(maxBytes) + 2).toStdString();
 }
 
 SmtpReply SmtpSession::readReply() {
     const QDeadlineTimer deadline(server_.replyTimeoutMs);
-    SmtpReply reply;
+    SmtpReplyReader reader;
     for (;;) {
-        const std::string line = readLine(deadline);
-        const bool coded =
-            line.size() >= 3 && isDigit(line[0]) && isDigit(line[1]) && isDigit(line[2]);
-        reply.code = coded ? std::stoi(line.substr(0, 3)) : 0;
-        reply.lines.push_back(line.size() > 4 ? line.substr(4) : std::string());
-        // "250-" continues a reply; anything else ends it.
-        if (!coded || line.size() < 4 || line[3] != '-') return reply;
+        switch (reader.add(readLine(deadline, reader.bytesLeft()))) {
+            case SmtpReplyReader::Progress::Complete:
+                return reader.reply();
+            case SmtpReplyReader::Progress::TooLong:
+                fail(SmtpReplyReader::kTooLongText);
+            case SmtpReplyReader::Progress::MoreLines:
+                break;
+        }
     }
 }
 
@@ -140,10 +130,7 @@ SmtpReply SmtpSession::expect(std::string_view line, std::initializer_list<int> 
 void SmtpSession::expectReply(const SmtpReply& reply, std::initializer_list<int> codes) {
     for (const int code : codes)
         if (reply.code == code) return;
-    std::string text;
-    for (const auto& line : reply.lines) text += (text.empty() ? "" : "\n") + line;
-    // A bare code still tells the user more than an empty box.
-    fail(text.empty() ? std::to_string(reply.code) : text);
+    fail(reply.text());
 }
 
 void SmtpSession::quit() noexcept {
@@ -155,9 +142,7 @@ void SmtpSession::quit() noexcept {
 }
 
 void SmtpSession::fail(std::string text) const {
-    replaceAll(text, server_.password);
-    replaceAll(text, base64(server_.password));
-    throw std::runtime_error(latin1ToUtf8(text));
+    throw std::runtime_error(latin1ToUtf8(scrubSecrets(text, passwordForms(server_.password))));
 }
 
 }  // namespace pravolix::mail

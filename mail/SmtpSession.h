@@ -7,21 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "Base64.h"
 #include "MailTypes.h"
+#include "SmtpReply.h"
 
 namespace pravolix::mail {
-
-// The RFC 4648 base64 form AUTH LOGIN sends the account and password in.
-std::string base64(std::string_view text);
-
-// One server reply; only the code is judged, the lines are kept for errors
-// and for the EHLO keywords.
-struct SmtpReply {
-    int code = 0;
-    std::vector<std::string> lines;  // each line's text after the code and its separator
-
-    bool offers(std::string_view keyword) const;
-};
 
 // One connection to the mail server, spoken synchronously: every wait is a
 // blocking waitFor* call bounded by the server's time-outs. Errors leave as
@@ -43,7 +33,9 @@ public:
     SmtpReply expect(std::string_view line, std::initializer_list<int> codes);
     void expectReply(const SmtpReply& reply, std::initializer_list<int> codes);
 
-    // STARTTLS and a verified handshake.
+    // STARTTLS and a verified handshake. Anything the server sent behind
+    // its 220 is refused: it came in the clear and would otherwise be read as
+    // replies inside the encrypted session.
     void startTls();
 
     // "QUIT", flushed, then the connection is closed without awaiting a reply.
@@ -53,7 +45,7 @@ public:
 
 private:
     void sendLine(std::string_view line);
-    std::string readLine(const QDeadlineTimer& deadline);
+    std::string readLine(const QDeadlineTimer& deadline, std::size_t maxBytes);
     void requireEncrypted();
     std::string timeoutText() const;
     std::string socketError() const;

@@ -29,7 +29,7 @@ enum class MailTls { Auto, Required, Implicit, Off };
 struct MailServerSettings {
     std::string EMHost;
     std::uint16_t EMPort = 25;
-    std::string EMUser;
+    std::string EMUser;  // UTF-8, as typed
     std::string EMFrom;
     MailTls EMTls = MailTls::Auto;
 };

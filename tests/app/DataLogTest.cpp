@@ -161,6 +161,20 @@ TEST(LogFormat, TimeSeparatorComesFromTheLocale) {
               "PRAVOLIX_091205_070809.txt");
 }
 
+TEST(LogFormat, InvalidDatesAreRefusedInTheNameAndTheRecord) {
+    const LogFormat format{true, '\t', ':'};
+    for (const QDateTime& date :
+         {QDateTime(), QDateTime(QDate(2024, 2, 30), QTime(9, 0)),
+          QDateTime(QDate(-44, 3, 15), QTime(9, 0)), QDateTime(QDate(10000, 1, 1), QTime(9, 0))}) {
+        EXPECT_THROW(LogFormat::fileName(date), std::runtime_error)
+            << date.toString().toStdString();
+        EXPECT_THROW(format.record("742", date), std::runtime_error);
+    }
+    const LogFormat withoutTime{false, '\t', ':'};
+    EXPECT_EQ(withoutTime.record("742", QDateTime()), "742\r\n")
+        << "without time stamps the clock does not matter";
+}
+
 TEST(LogFormat, OddSeparatorsAndSerialBytesAreWrittenAsTheyAre) {
     for (const char separator : {'\r', '\n', '\0'}) {
         const LogFormat format{true, separator, ':'};

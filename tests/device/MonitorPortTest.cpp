@@ -51,6 +51,22 @@ TEST_F(MonitorPortTest, DeviceWithAFailedQueryIsLeftOutSoRowsStayPaired) {
                 ElementsAre(entry("PRAVOLIX A", "PRAVOLIX-SA"), entry("PRAVOLIX D", "SD")));
 }
 
+TEST_F(MonitorPortTest, DeviceWhoseSerialHoldsAControlCharacterIsLeftOut) {
+    fake.devices = {{"PRAVOLIX CR", "AB\r12"},
+                    {"PRAVOLIX LF", "AB\n12"},
+                    {"PRAVOLIX TAB", "\tAB12"},
+                    {"PRAVOLIX DEL", "AB12\x7F"},
+                    {"PRAVOLIX OK", "AB12"},
+                    {"PRAVOLIX LATIN",
+                     "\xC5"
+                     "B12"},
+                    {"PRAVOLIX ESC", "AB\x1B[2J"}};
+    EXPECT_THAT(port.ListMonitors(),
+                ElementsAre(entry("PRAVOLIX OK", "AB12"), entry("PRAVOLIX LATIN",
+                                                                "\xC5"
+                                                                "B12")));
+}
+
 TEST_F(MonitorPortTest, RefreshListsWhatIsAttachedNow) {
     fake.devices = {{"PRAVOLIX A", "SA"}, {"PRAVOLIX B", "SB"}};
     EXPECT_EQ(port.ListMonitors().size(), 2u);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "MailServerDialog.h"
+#include "PythonSmtpServer.h"
 #include "ScriptedSmtpServer.h"
 #include "TempDir.h"
 #include "WarningMailer.h"
@@ -155,6 +156,26 @@ TEST_F(MailSettingsUi, TestButtonSendsWithTheDialogsCurrentValuesAndReportsTheOu
         EXPECT_EQ(received[3], "dHlwZWQtcHc=");  // base64 of typed-pw
         EXPECT_EQ(passwords.password(), "stored-pw");
     }
+}
+
+// Letters outside Latin-1 used to become "?" on their way to the server.
+TEST_F(MailSettingsUi, CredentialsOutsideLatin1ReachARealServerAsTyped) {
+    const std::string user = "p\u00FCmp\u20AC@lab.example";  // UTF-8 of "pümp€@lab.example"
+    const std::string password = "p\u00E4ssw\u00F6rd\u20AC\u011F";
+    mail::test::PythonSmtpServer server(user, password);
+    store.storeMailServer(serverAt(server.port()));
+    MailServerDialog dialog(settings, store, passwords, serial);
+    control<QLineEdit>(dialog, "edEMUser")->setText(QString::fromStdString(user));
+    control<QLineEdit>(dialog, "edEMPassword")->setText(QString::fromStdString(password));
+    EXPECT_EQ(clickAndReadBox(control<QPushButton>(dialog, "btnTestMail")),
+              "The mail server accepted the test e-mail to alarm@lab.example.");
+    EXPECT_NE(server.log().find("> AUTH LOGIN " + user + "\n"), std::string::npos) << server.log();
+
+    control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(passwords.password(), password);
+    EXPECT_EQ(store.loadMailServer().EMUser, user);
+    MailServerDialog reopened(settings, store, passwords, serial);
+    EXPECT_EQ(control<QLineEdit>(reopened, "edEMUser")->text().toStdString(), user);
 }
 
 TEST_F(MailSettingsUi, WarningMailerSendsWithTheStoredSettingsPasswordAndSerial) {

@@ -3,6 +3,7 @@
 #include <QTimeZone>
 
 #include "HeaderEncoding.h"
+#include "HeaderReading.h"
 #include "MailFixtures.h"
 #include "ScriptedSmtpServer.h"
 #include "SendEmail.h"
@@ -111,6 +112,73 @@ TEST(HeaderFolding, LongEncodedNameBecomesSeveralWordsOnShortLines) {
     EXPECT_EQ(unfold(to),
               "To: =?ISO-8859-1?Q?=C9quipe_de_maintenance_du_laboratoire_de_d?= "
               "=?ISO-8859-1?Q?=E9gazage=2C_b=E2timent_C?= <alarm@lab.example>");
+}
+
+struct NameFoldCase {
+    std::string label;
+    std::string name;
+    std::string expectedStart;  // the To header's first characters
+};
+
+void PrintTo(const NameFoldCase& c, std::ostream* out) { *out << c.label; }
+
+class HostileName : public testing::TestWithParam<NameFoldCase> {};
+
+// No line of blanks only, none over 998 characters, and the name reads back
+// exactly as given.
+TEST_P(HostileName, FoldsIntoLegalLinesAndReadsBackAsGiven) {
+    WarningMessage message = standardMessage();
+    message.recipientName = GetParam().name;
+    const std::string to = headerOf(composeMessage(message), "To");
+    EXPECT_EQ(to.substr(0, GetParam().expectedStart.size()), GetParam().expectedStart);
+    const auto lines = test::headerLines(to);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size(), 998u) << "line " << i;
+        EXPECT_NE(lines[i].find_first_not_of(" \t"), std::string::npos) << "line " << i;
+        if (i > 0) {
+            EXPECT_EQ(lines[i].front(), ' ');
+        }
+    }
+    bool ok = false;
+    EXPECT_EQ(test::displayNameOf(to, "To", ok), GetParam().name);
+    EXPECT_TRUE(ok) << to;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileName,
+    testing::Values(
+        NameFoldCase{"RunOfBlanksLongerThanALine", "Lab" + std::string(200, ' ') + "Alarm",
+                     "To: \"Lab" + std::string(70, ' ') + "\r\n"},
+        NameFoldCase{"RunOfBlanksLongerThanTheLimit", "Lab" + std::string(1500, ' ') + "Alarm",
+                     "To: =?ISO-8859-1?Q?Lab___"},
+        NameFoldCase{"NoFoldPointAtAll", std::string(1200, 'x'), "To: =?ISO-8859-1?Q?xxx"},
+        // Folding after the comma would put a blank into the quoted name.
+        NameFoldCase{"OnlyACommaToFoldAt", std::string(80, 'f') + "," + std::string(9, 'f'),
+                     "To: =?ISO-8859-1?Q?fff"},
+        NameFoldCase{"LooksLikeAnEncodedWord", "=?utf-8?b?QWRtaW4=?=",
+                     "To: =?ISO-8859-1?Q?=3D=3Futf-8=3Fb=3FQWRtaW4=3D=3F=3D?= <"},
+        NameFoldCase{"EncodedWordInsideTheName", "Lab =?iso-8859-1?q?Boss?= Alarm",
+                     "To: =?ISO-8859-1?Q?Lab_=3D=3Fiso-8859-1=3Fq=3FBoss=3F=3D_Alarm?="},
+        NameFoldCase{"PlainNameStaysQuoted", "Lab Alarm", "To: \"Lab Alarm\" <"}),
+    [](const testing::TestParamInfo<NameFoldCase>& info) { return info.param.label; });
+
+TEST(HeaderFolding, SerialThatLooksLikeAnEncodedWordIsEncodedInSubject) {
+    WarningMessage message = standardMessage();
+    message.deviceSerial = "=?a?q?b?=";
+    EXPECT_EQ(headerOf(composeMessage(message), "Subject"),
+              "Subject: =?ISO-8859-1?Q?Message_from_Pravolix_S/N=3A_=3D=3Fa=3Fq=3Fb?=\r\n"
+              " =?ISO-8859-1?Q?=3F=3D?=");
+}
+
+TEST(ComposeMessage, InvalidDatesAreRefused) {
+    for (const QDateTime& date :
+         {QDateTime(), QDateTime(QDate(2024, 2, 30), QTime(9, 0), QTimeZone(3600)),
+          QDateTime(QDate(10000, 1, 1), QTime(9, 0), QTimeZone::utc()),
+          QDateTime(QDate(-44, 3, 15), QTime(9, 0), QTimeZone::utc())}) {
+        WarningMessage message = standardMessage();
+        message.date = date;
+        EXPECT_THROW(composeMessage(message), std::runtime_error) << date.toString().toStdString();
+    }
 }
 
 struct DateCase {

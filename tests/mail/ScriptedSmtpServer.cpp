@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string_view>
 
 namespace pravolix::mail::test {
 
@@ -16,11 +17,13 @@ namespace {
 // result depends on it.
 constexpr int kGuardMs = 20000;
 
-int listenOnLoopback(std::uint16_t& port) {
+int listenOnLoopback(std::uint16_t& port, const std::string& host = "127.0.0.1") {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 ||
+        (ntohl(address.sin_addr.s_addr) >> 24) != 127)
+        throw std::runtime_error("scripted server listens on 127/8 only, not " + host);
     socklen_t length = sizeof address;
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::listen(fd, 1) != 0 ||
@@ -41,11 +44,18 @@ void sendText(int fd, const std::string& text) {
     (void)::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
 }
 
+void flood(int fd, const std::string& chunk) {
+    std::string block;
+    while (block.size() < 65536) block += chunk;
+    while (::send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+    }
+}
+
 }  // namespace
 
-ScriptedSmtpServer::ScriptedSmtpServer(std::vector<std::string> replies)
+ScriptedSmtpServer::ScriptedSmtpServer(std::vector<std::string> replies, const std::string& address)
     : replies_(std::move(replies)) {
-    listener_ = listenOnLoopback(port_);
+    listener_ = listenOnLoopback(port_, address);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -78,6 +88,9 @@ void ScriptedSmtpServer::serve() {
         if (next >= replies_.size()) return;
         const std::string& text = replies_[next++];
         if (text == kDrop) {
+            open = false;
+        } else if (text.starts_with(kFlood)) {
+            flood(connection, text.substr(std::string_view(kFlood).size()));
             open = false;
         } else if (!text.empty()) {
             sendText(connection, text);

@@ -16,8 +16,13 @@ class ScriptedSmtpServer {
 public:
     static constexpr const char* kSilent = "";      // send nothing
     static constexpr const char* kDrop = "<drop>";  // close the connection instead
+    // kFlood followed by bytes: send those bytes over and over, without a line
+    // end of our own, until the client closes.
+    static constexpr const char* kFlood = "<flood>";
 
-    explicit ScriptedSmtpServer(std::vector<std::string> replies);
+    // `address`: the IPv4 address to listen on, 127.0.0.1 or another of 127/8.
+    explicit ScriptedSmtpServer(std::vector<std::string> replies,
+                                const std::string& address = "127.0.0.1");
     ~ScriptedSmtpServer();
     ScriptedSmtpServer(const ScriptedSmtpServer&) = delete;
     ScriptedSmtpServer& operator=(const ScriptedSmtpServer&) = delete;

@@ -48,12 +48,17 @@ void expectNoSecret(const std::string& text) {
     EXPECT_EQ(text.find(kPassword64), std::string::npos) << text;
 }
 
+// 127.0.0.2 is a host other than the local machine's names for the client,
+// while the test's traffic still stays on this machine.
+const std::string kOtherHost = "127.0.0.2";
+
 struct DialogueCase {
     std::string name;
     Lines replies;
     Lines expectedSent;
     std::string expectedError;  // "" for success
     TlsMode tls = TlsMode::WhenOffered;
+    std::string host = "127.0.0.1";
 };
 
 void PrintTo(const DialogueCase& c, std::ostream* out) { *out << c.name; }
@@ -62,8 +67,10 @@ class Dialogue : public testing::TestWithParam<DialogueCase> {};
 
 TEST_P(Dialogue, SendsTheFixedStepsAndQuitsAfterEveryOutcome) {
     const DialogueCase& c = GetParam();
-    ScriptedSmtpServer server(c.replies);
-    const std::string error = errorOf(serverAt(server.port(), c.tls));
+    ScriptedSmtpServer server(c.replies, c.host);
+    SmtpServer settings = serverAt(server.port(), c.tls);
+    settings.host = c.host;
+    const std::string error = errorOf(settings);
     EXPECT_EQ(error, c.expectedError);
     EXPECT_EQ(server.received(), c.expectedSent);
     expectNoSecret(error);
@@ -71,6 +78,11 @@ TEST_P(Dialogue, SendsTheFixedStepsAndQuitsAfterEveryOutcome) {
 
 const Lines kHappySent{kEhlo, kAuth, kUser64, kPassword64, kRset,
                        kMail, kRcpt, kData,   kMessage,    kQuit};
+const std::string rEhloTls = "250-mail.lab.example\r\n250-STARTTLS\r\n250 AUTH LOGIN";
+const std::string kStartTls = "STARTTLS";
+const std::string kNoTlsOffered =
+    "The mail server offered no TLS (STARTTLS), so the password was not sent. Choose TLS "
+    "\"Off\" in the mail server settings to send it without encryption";
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, Dialogue,
@@ -137,11 +149,47 @@ INSTANTIATE_TEST_SUITE_P(
                      "to send without encryption",
                      TlsMode::Required},
         DialogueCase{"OffIgnoresStartTls",
-                     {r220, "250-mail.lab.example\r\n250-STARTTLS\r\n250 AUTH LOGIN", rUser, rPass,
-                      r235, r250, r250, r250, r354, r250},
+                     {r220, rEhloTls, rUser, rPass, r235, r250, r250, r250, r354, r250},
                      kHappySent,
                      "",
-                     TlsMode::Off}),
+                     TlsMode::Off},
+        DialogueCase{"StartTlsRefusedNamesTheWayPast",
+                     {r220, rEhloTls, "454 4.7.0 TLS not available due to temporary reason"},
+                     {kEhlo, kStartTls, kQuit},
+                     "The mail server refused STARTTLS (4.7.0 TLS not available due to temporary "
+                     "reason). Choose TLS \"Off\" in the mail server settings to send without "
+                     "encryption"},
+        // Plain text behind the 220 would be read as the replies inside TLS.
+        DialogueCase{"PlainTextBehindTheStartTls220IsRefused",
+                     {r220, rEhloTls, "220 go ahead\r\n250-forged\r\n250 AUTH LOGIN"},
+                     {kEhlo, kStartTls, kQuit},
+                     "The mail server sent unencrypted data right after agreeing to STARTTLS; the "
+                     "connection was closed and the password was not sent"},
+        DialogueCase{"OtherHostWithoutStartTlsGetsNoPasswordByDefault",
+                     {r220, rEhlo},
+                     {kEhlo, kQuit},
+                     kNoTlsOffered,
+                     TlsMode::WhenOffered,
+                     kOtherHost},
+        DialogueCase{"OtherHostAfterHeloGetsNoPasswordByDefault",
+                     {r220, "502 EHLO not implemented", r250},
+                     {kEhlo, kHelo, kQuit},
+                     kNoTlsOffered,
+                     TlsMode::WhenOffered,
+                     kOtherHost},
+        DialogueCase{"OtherHostRequiredNamesOnlyOff",
+                     {r220, rEhlo},
+                     {kEhlo, kQuit},
+                     "The mail server does not offer STARTTLS, which the TLS setting requires; "
+                     "the password was not sent. Choose TLS \"Off\" to send without encryption",
+                     TlsMode::Required,
+                     kOtherHost},
+        DialogueCase{"OtherHostWithOffKeepsThePlainDialogue",
+                     {r220, rEhlo, rUser, rPass, r235, r250, r250, r250, r354, r250},
+                     kHappySent,
+                     "",
+                     TlsMode::Off,
+                     kOtherHost}),
     [](const testing::TestParamInfo<DialogueCase>& info) { return info.param.name; });
 
 TEST(DialogueTimeout, NoGreetingIsTreatedAsARefusedReply) {
