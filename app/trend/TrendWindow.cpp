@@ -79,6 +79,8 @@ void TrendWindow::build() {
     btnLive_->setEnabled(false);
     lbSource_ = new QLabel(this);
     lbSource_->setObjectName(QStringLiteral("lbSource"));
+    // A long file name must not widen the window past the screen's edge.
+    lbSource_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(cbLogAxis_);

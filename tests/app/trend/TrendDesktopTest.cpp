@@ -37,6 +37,9 @@ TEST_F(MainFormTest, TrendOpensBesideTheMainWindowAndTellsTheReadingUnderThePoin
                 trend.frameGeometry().right() >= screen.right() - 16)
         << trend.frameGeometry().x() << " " << trend.frameGeometry().width();
     EXPECT_EQ(form->size(), QSize(534, 167));
+    EXPECT_TRUE(screen.contains(trend.frameGeometry()))
+        << "kept on the screen: " << trend.frameGeometry().x() << "," << trend.frameGeometry().y()
+        << " " << trend.frameGeometry().width() << "x" << trend.frameGeometry().height();
 
     // Rest the pointer on the reading of 500 mm Hg.
     TrendChart* chart = trend.chart();
