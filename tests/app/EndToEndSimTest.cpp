@@ -62,16 +62,9 @@ class TroubleEndToEnd : public ::testing::Test {
 protected:
     // The one simulated monitor of `config`, monitoring at Interval 100.
     void start(const char* config) {
-        setenv("PRAVOLIX_SIM_CONFIG", (std::string(PRAVOLIX_FIXTURES "/") + config).c_str(), 1);
-        writeFile(dir.file("Pravolix.INI"),
-                  "[System]\nInterval=100\n[Config]\nDelay=3\nWLevel=800\n");
-        MainFormEnvironment env;
-        env.d2xx = d2xx::loadPlatformLibrary();
-        env.iniPath = dir.file("Pravolix.INI");
-        env.logDirectory = dir.path();
-        env.boxes = boxes;
-        form = std::make_unique<TMainForm>(std::move(env));
-        form->show();
+        sim = std::make_unique<SimForm>("[System]\nInterval=100\n[Config]\nDelay=3\nWLevel=800\n",
+                                        config);
+        form = sim->form.get();
         ASSERT_EQ(form->session().state(), MonitorState::Connected);
         QObject::connect(&form->session(), &MonitorSession::readingTaken,
                          [this](const TakenReading&) {
@@ -87,9 +80,8 @@ protected:
         return form->controls().lbpHValue->palette().color(QPalette::WindowText);
     }
 
-    TempDir dir;
-    std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<SimForm> sim;
+    TMainForm* form = nullptr;
     QElapsedTimer sinceReading;
     int readings = 0;
 };
@@ -110,7 +102,7 @@ TEST_F(TroubleEndToEnd, MonitorThatGoesQuietShowsNoReplyWithinTheBound) {
     EXPECT_EQ(status(), "Pravolix S/N PV000001 connected");
     EXPECT_EQ(valueColour(), QColor(0, 0, 255));
     form->close();
-    EXPECT_TRUE(boxes->errors.empty());
+    EXPECT_TRUE(sim->boxes->errors.empty());
 }
 
 TEST_F(TroubleEndToEnd, UnpluggedMonitorIsFoundAgainAndReadingsResumeWithoutAClick) {
@@ -128,12 +120,12 @@ TEST_F(TroubleEndToEnd, UnpluggedMonitorIsFoundAgainAndReadingsResumeWithoutACli
     EXPECT_EQ(form->session().state(), MonitorState::Monitoring);
     QTest::qWait(500);
     form->sb6Click();
-    std::istringstream log(readFile(dir.file(form->session().logFileName())));
+    std::istringstream log(readFile(sim->dir.file(form->session().logFileName())));
     int records = -7;
     for (std::string line; std::getline(log, line);) ++records;
     EXPECT_EQ(records, readings) << "every reading, before and after, is logged";
     form->close();
-    EXPECT_TRUE(boxes->errors.empty());
+    EXPECT_TRUE(sim->boxes->errors.empty());
 }
 
 }  // namespace

@@ -14,9 +14,10 @@ namespace pravolix::test {
 // The real window over the simulated monitor, loaded as the platform
 // library, with one monitor pumping down and a settings file in a fresh folder.
 struct SimForm {
-    explicit SimForm(const std::string& settings) {
+    // `config` names the simulator's configuration among the fixtures.
+    explicit SimForm(const std::string& settings, const std::string& config = "one-monitor.conf") {
         // The simulator reads its devices at its first call.
-        setenv("PRAVOLIX_SIM_CONFIG", PRAVOLIX_FIXTURES "/one-monitor.conf", 1);
+        setenv("PRAVOLIX_SIM_CONFIG", (PRAVOLIX_FIXTURES "/" + config).c_str(), 1);
         writeFile(dir.file("Pravolix.INI"), settings);
         MainFormEnvironment env;
         env.d2xx = d2xx::loadPlatformLibrary();
