@@ -82,7 +82,10 @@ TrendChart::TrendChart(QWidget* parent)
          {static_cast<QAbstractAxis*>(timeAxis_), static_cast<QAbstractAxis*>(numberAxis_),
           static_cast<QAbstractAxis*>(linearAxis_), static_cast<QAbstractAxis*>(logAxis_)})
         axis->setParent(chart);  // owned while detached
+    // The view releases, but does not free, the empty chart it started with.
+    QChart* const empty = this->chart();
     setChart(chart);
+    delete empty;
     // Redraw when the plot area changes width, so each column is one pixel.
     connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
         if (history_ && static_cast<std::size_t>(std::max(1.0, area.width())) != columns_.size())
