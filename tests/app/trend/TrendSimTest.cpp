@@ -27,8 +27,9 @@ TEST(TrendEndToEnd, TheLiveWindowReceivesASimulatedPumpDown) {
     form.BitBtn1Click();
     QTest::qWait(400);  // the last replies and one live redraw
 
-    const std::string lastShown = form.controls().lbpHValue->text().toStdString();
-    EXPECT_EQ(lastShown, "---") << "stopped";
+    // A reply to the last request may still come in and be shown after the
+    // stop, so the stop is checked on the session, not on the label.
+    EXPECT_EQ(form.session().state(), MonitorState::Connected) << "stopped";
     int previous = 10000;
     for (std::size_t i = 0; i < history.size(); ++i) {
         const auto entry = history.at(i);
