@@ -46,7 +46,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
     setWindowTitle(QStringLiteral("Pravolix"));
     // The task bar names the program; the caption names the window.
     setWindowIconText(QString::fromLatin1(kProgramTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/chip.svg")));
+    setWindowIcon(programIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);

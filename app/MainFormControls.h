@@ -10,6 +10,8 @@ class QStatusBar;
 class QToolButton;
 class QWidget;
 
+class QIcon;
+
 namespace pravolix {
 
 class ClickableLabel;
@@ -66,5 +68,8 @@ void setTextColour(QWidget* label, const QColor& colour);
 
 // Creates the controls on `form` at the positions and sizes of the layout.
 MainFormControls buildMainFormControls(QWidget* form);
+
+// The grey chip, at the sizes a title bar and a task bar ask for.
+QIcon programIcon();
 
 }  // namespace pravolix

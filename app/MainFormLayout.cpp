@@ -1,10 +1,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPainter>
+#include <QIcon>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QSvgRenderer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -42,18 +41,6 @@ QLabel* label(QWidget* page, const char* name, const char* text, QRect box, QFon
     return result;
 }
 
-QPixmap svgPixmap(const QString& path, QSize size) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
-    QSizeF drawn = renderer.defaultSize().scaled(size, Qt::KeepAspectRatio);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF((size.width() - drawn.width()) / 2,
-                                             (size.height() - drawn.height()) / 2),
-                                     drawn));
-    return pixmap;
-}
-
 QPushButton* bigButton(QWidget* form, const char* name, const char* text, const char* icon,
                        int top) {
     auto* button = place(new QPushButton(QString::fromLatin1(text), form), name, 354, top, 180, 48);
@@ -88,12 +75,12 @@ void buildReadingPage(MainFormControls& c) {
     setTextColour(c.lbpHValue, QColor(0, 0, 255));
     c.lbWarning = label(page, "lbWarning", "", {7, 101, 228, 28}, pixelFont(kMonoFont, 27, true));
     setTextColour(c.lbWarning, QColor(0, 0, 0));
-    c.sb5 = speedButton(page, "sb5", kCollectHint, ":/icons/collect.svg", 286, 105, 16);
-    c.sb6 = speedButton(page, "sb6", "Stop data collection", ":/icons/stop.svg", 315, 105, 18);
+    c.sb5 = speedButton(page, "sb5", kCollectHint, ":/icons/collect.png", 286, 105, 16);
+    c.sb6 = speedButton(page, "sb6", "Stop data collection", ":/icons/stop.png", 315, 105, 18);
     c.sb5->setEnabled(false);
     c.sb6->setEnabled(false);
     // Left of the log buttons, clear of the state text.
-    c.btnTrend = speedButton(page, "btnTrend", "Trend", ":/icons/trend.svg", 257, 105, 16);
+    c.btnTrend = speedButton(page, "btnTrend", "Trend", ":/icons/trend.png", 257, 105, 16);
 }
 
 void buildConnectPage(MainFormControls& c) {
@@ -104,13 +91,15 @@ void buildConnectPage(MainFormControls& c) {
     c.lb1 = place(new ListBox(page), "lb1", 10, 21, 208, 111);
     c.lb2 = place(new ListBox(page), "lb2", 217, 21, 89, 111);
     c.SpeedButton2 =
-        speedButton(page, "SpeedButton2", "Refresh", ":/icons/refresh.svg", 315, 21, 18);
+        speedButton(page, "SpeedButton2", "Refresh", ":/icons/refresh.png", 315, 21, 18);
 }
 
 void buildAboutPage(MainFormControls& c) {
     QWidget* page = c.tsAbout;
     c.Image1 = place(new ClickableLabel(page), "Image1", 0, 10, 119, 50);
-    c.Image1->setPixmap(svgPixmap(QStringLiteral(":/icons/logo.svg"), QSize(119, 50)));
+    // The logo keeps its proportions, centred in the label's box.
+    c.Image1->setPixmap(QIcon(QStringLiteral(":/icons/logo.png")).pixmap(QSize(119, 40)));
+    c.Image1->setAlignment(Qt::AlignCenter);
     c.Image1->setCursor(Qt::PointingHandCursor);
     c.Label1 =
         label(page, "Label1", "Pravolix", {148, 15, 174, 20}, pixelFont(kSansFont, 19, true));
@@ -134,12 +123,12 @@ void buildConfigPage(MainFormControls& c) {
     c.cb1 = place(new QCheckBox(QStringLiteral("Use warning e-mail"), page), "cb1", 0, 37, 138, 21);
     c.cb1->setLayoutDirection(Qt::RightToLeft);
     c.btnMailServer = speedButton(page, "btnMailServer", "Mail server settings",
-                                  ":/icons/mailserver.svg", 148, 34, 16);
+                                  ":/icons/mailserver.png", 148, 34, 16);
     c.Label4 = label(page, "Label4", "Name", {0, 70, 37, 16});
     c.edEMName = edit(page, "edEMName", {91, 65, 212, 24});
     c.Label9 = label(page, "Label9", "E-mail", {0, 103, 38, 16});
     c.edEMAddress = edit(page, "edEMAddress", {91, 98, 212, 24});
-    c.btnSaveAll = speedButton(page, "btnSaveAll", "Save all", ":/icons/save.svg", 313, 97, 16);
+    c.btnSaveAll = speedButton(page, "btnSaveAll", "Save all", ":/icons/save.png", 313, 97, 16);
 }
 
 QWidget* page(QStackedWidget* container, const char* name) {
@@ -157,13 +146,20 @@ void setTextColour(QWidget* label, const QColor& colour) {
     label->setPalette(palette);
 }
 
+QIcon programIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/icons/chip-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 MainFormControls buildMainFormControls(QWidget* form) {
     form->setFont(pixelFont(kSansFont, 11));
     MainFormControls c;
     c.pc1 = place(new QStackedWidget(form), "pc1", 0, 0, 356, 144);
-    c.BitBtn1 = bigButton(form, "BitBtn1", "&Connect", ":/icons/plug.svg", 0);
-    c.btnConfig = bigButton(form, "btnConfig", "C&onfig", ":/icons/config.svg", 48);
-    c.btnAbout = bigButton(form, "btnAbout", "&About", ":/icons/about.svg", 96);
+    c.BitBtn1 = bigButton(form, "BitBtn1", "&Connect", ":/icons/plug.png", 0);
+    c.btnConfig = bigButton(form, "btnConfig", "C&onfig", ":/icons/config.png", 48);
+    c.btnAbout = bigButton(form, "btnAbout", "&About", ":/icons/about.png", 96);
     c.sb1 = place(new QStatusBar(form), "sb1", 0, 148, 534, 19);
     c.sb1->setSizeGripEnabled(false);
     c.sb1->showMessage(QStringLiteral("Pravolix not connected"));

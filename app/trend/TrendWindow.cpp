@@ -56,7 +56,7 @@ TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxe
     : store_(store), boxes_(std::move(boxes)), dialogs_(std::move(dialogs)) {
     setObjectName(QStringLiteral("TrendWindow"));
     setWindowTitle(QStringLiteral("Pravolix Trend"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/trend.svg")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/trend.png")));
     setWindowFlag(Qt::Window);
     resize(760, 460);
     liveRedraw_.setSingleShot(true);
