@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "AppConstants.h"
+#include "FontConfigWarmUp.h"
 #include "KernelSerialDriver.h"
 #include "MainForm.h"
 #include "PasswordStore.h"
@@ -14,11 +15,13 @@ constexpr bool kSettingsBesideExecutable = true;
 
 int main(int argc, char* argv[]) {
     using namespace pravolix;
+    FontConfigWarmUp fontConfig;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
 
     mail::PasswordStore passwords;
     d2xx::KernelSerialDriver kernelDriver("/dev", "/sys");
+    fontConfig.finish();
     TMainForm MainForm(
         programEnvironment(passwords, kernelDriver.functions(), kSettingsBesideExecutable));
     MainForm.show();
