@@ -1,8 +1,8 @@
-// Starts two programs by turns on the current X display and, for each start,
-// measures the time from spawn until a top-level window is mapped, the
-// resident memory and the CPU time spent by then; prints the medians of
-// each and the second program's figures over the first's.
-// Usage: bench_startup ROUNDS BARE_PROGRAM PRAVOLIX_PROGRAM
+// Starts three programs by turns on the current X display and, for each
+// start, measures the time from spawn until a top-level window is mapped, the
+// resident memory and the CPU time spent by then; prints the medians of each
+// and their ratios.
+// Usage: bench_startup ROUNDS BARE_PROGRAM CONTROLS_PROGRAM PRAVOLIX_PROGRAM
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,12 +97,15 @@ Medians medians(const std::vector<Start>& starts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s ROUNDS BARE_PROGRAM PRAVOLIX_PROGRAM\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s ROUNDS BARE_PROGRAM CONTROLS_PROGRAM PRAVOLIX_PROGRAM\n",
+                     argv[0]);
         return 2;
     }
     const int rounds = std::atoi(argv[1]);
-    const std::string programs[2] = {argv[2], argv[3]};
+    const char* names[3] = {"bare Qt window 534x167", "its controls alone", "Pravolix"};
+    const char* shortNames[3] = {"bare", "controls", "Pravolix"};
+    const std::string programs[3] = {argv[2], argv[3], argv[4]};
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x)) {
         std::fprintf(stderr, "no X display\n");
@@ -113,25 +116,28 @@ int main(int argc, char** argv) {
     xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x);
 
-    std::vector<Start> starts[2];
-    startOnce(x, root, programs[0]);  // warms the file cache for both
-    startOnce(x, root, programs[1]);
+    std::vector<Start> starts[3];
+    for (const std::string& program : programs) startOnce(x, root, program);  // warms the file cache
     for (int round = 0; round < rounds; ++round)
-        for (int which = 0; which < 2; ++which) {
+        for (int which = 0; which < 3; ++which) {
             const Start s = startOnce(x, root, programs[which]);
             std::printf("%-8s run %d: mapped %6.1f ms  resident %5.1f MiB  cpu %6.1f ms\n",
-                        which ? "Pravolix" : "bare", round + 1, s.mappedMs, s.residentMiB, s.cpuMs);
+                        shortNames[which], round + 1, s.mappedMs, s.residentMiB, s.cpuMs);
             starts[which].push_back(s);
         }
-    const Medians bare = medians(starts[0]), pravolix = medians(starts[1]);
+    Medians m[3];
+    for (int which = 0; which < 3; ++which) m[which] = medians(starts[which]);
     std::printf("\nmedians of %d interleaved starts   time to mapped   resident   cpu\n", rounds);
-    std::printf("bare Qt window 534x167            %9.1f ms  %6.1f MiB  %6.1f ms\n", bare.mappedMs,
-                bare.residentMiB, bare.cpuMs);
-    std::printf("Pravolix                          %9.1f ms  %6.1f MiB  %6.1f ms\n",
-                pravolix.mappedMs, pravolix.residentMiB, pravolix.cpuMs);
-    std::printf("Pravolix / bare                   %9.2f     %6.2f      %6.2f\n",
-                pravolix.mappedMs / bare.mappedMs, pravolix.residentMiB / bare.residentMiB,
-                pravolix.cpuMs / bare.cpuMs);
+    for (int which = 0; which < 3; ++which)
+        std::printf("%-33s %9.1f ms  %6.1f MiB  %6.1f ms\n", names[which], m[which].mappedMs,
+                    m[which].residentMiB, m[which].cpuMs);
+    const auto ratio = [](const char* label, const Medians& over, const Medians& under) {
+        std::printf("%-33s %9.2f     %6.2f      %6.2f\n", label, over.mappedMs / under.mappedMs,
+                    over.residentMiB / under.residentMiB, over.cpuMs / under.cpuMs);
+    };
+    ratio("Pravolix / bare", m[2], m[0]);
+    ratio("its controls alone / bare", m[1], m[0]);
+    ratio("Pravolix / its controls alone", m[2], m[1]);
     xcb_disconnect(x);
     return 0;
 }
