@@ -6,18 +6,17 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
+#include <exception>
 
 #include "D2xxLibrary.h"
 #include "DataLogFolder.h"
 #include "LogFormat.h"
-#include "MailServerDialog.h"
 #include "MainForm.h"
 #include "SettingsLocation.h"
-#include "WarningMailer.h"
 
 namespace pravolix {
 
-MainFormEnvironment programEnvironment(mail::PasswordStore& passwords,
+MainFormEnvironment programEnvironment(MailPartLoader& mail,
                                        const d2xx::Functions& kernelDriver,
                                        bool settingsBesideExecutable) {
     MainFormEnvironment environment;
@@ -31,23 +30,28 @@ MainFormEnvironment programEnvironment(mail::PasswordStore& passwords,
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
     environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     environment.timeSeparator = timeSeparatorOf(QLocale::system());
-    environment.makeWarningSender = [&passwords](const Settings& settings,
-                                                 const SettingsStore& store,
-                                                 const std::string& serial) {
-        return std::make_unique<WarningMailer>(settings, store, passwords, serial);
+    environment.makeWarningSender = [&mail](const Settings& settings, const SettingsStore& store,
+                                            const std::string& serial) {
+        return deferredWarningSender(mail, settings, store, serial);
     };
-    environment.editMailServer = [&passwords](QWidget* parent, const Settings& settings,
-                                              const SettingsStore& store,
-                                              const std::string& serial) {
-        MailServerDialog dialog(settings, store, passwords, serial, parent);
-        dialog.exec();
+    environment.editMailServer = [&mail](QWidget* parent, const Settings& settings,
+                                         const SettingsStore& store, const std::string& serial) {
+        mail.part().editMailServer(parent, settings, store, serial);
     };
     return environment;
 }
 
-void readPasswordAfterShow(TMainForm& window, mail::PasswordStore& passwords) {
+void readPasswordAfterShow(TMainForm& window, MailPartLoader& mail) {
     if (!window.session().settings().UseEM) return;
-    QTimer::singleShot(0, &window, [&passwords] { passwords.startLoading(); });
+    // After the first frame; a mail part that cannot be loaded is shown as
+    // any other error.
+    QTimer::singleShot(0, &window, [&window, &mail] {
+        try {
+            mail.part().startReadingPassword();
+        } catch (const std::exception& error) {
+            window.showErrorLater(QString::fromUtf8(error.what()));
+        }
+    });
 }
 
 }  // namespace pravolix

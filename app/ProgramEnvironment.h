@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MainFormEnvironment.h"
-#include "PasswordStore.h"
+#include "MailPartLoader.h"
 
 namespace pravolix {
 
@@ -11,14 +11,14 @@ class TMainForm;
 // `kernelDriver` when that cannot open a listed monitor; the settings file
 // beside the executable (when allowed and writable) or in the user's
 // configuration folder; the data log folder; the desktop's browser; and the
-// mail with its password from `passwords`.
-MainFormEnvironment programEnvironment(mail::PasswordStore& passwords,
+// mail, made by `mail` when first needed.
+MainFormEnvironment programEnvironment(MailPartLoader& mail,
                                        const d2xx::Functions& kernelDriver = {},
                                        bool settingsBesideExecutable = true);
 
 // Once the window is up and when the warning e-mail is switched on, starts
 // reading the mail password in the background, so that neither the window
 // nor, usually, the first warning waits for the credential store.
-void readPasswordAfterShow(TMainForm& window, mail::PasswordStore& passwords);
+void readPasswordAfterShow(TMainForm& window, MailPartLoader& mail);
 
 }  // namespace pravolix

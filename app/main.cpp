@@ -1,10 +1,11 @@
 #include <QApplication>
+#include <QDir>
 
 #include "AppConstants.h"
 #include "FontConfigWarmUp.h"
 #include "KernelSerialDriver.h"
 #include "MainForm.h"
-#include "PasswordStore.h"
+#include "MailPartLoader.h"
 #include "ProgramEnvironment.h"
 
 #if defined(PRAVOLIX_SYSTEM_INSTALL)
@@ -19,12 +20,13 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
 
-    mail::PasswordStore passwords;
+    MailPartLoader mail(MailPartLoader::fromModule(
+        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral(PRAVOLIX_MAIL_PART_FILE))));
     d2xx::KernelSerialDriver kernelDriver("/dev", "/sys");
     fontConfig.finish();
     TMainForm MainForm(
-        programEnvironment(passwords, kernelDriver.functions(), kSettingsBesideExecutable));
+        programEnvironment(mail, kernelDriver.functions(), kSettingsBesideExecutable));
     MainForm.show();
-    readPasswordAfterShow(MainForm, passwords);
+    readPasswordAfterShow(MainForm, mail);
     return QApplication::exec();
 }

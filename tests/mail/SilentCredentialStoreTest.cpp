@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "FakeD2xx.h"
+#include "LoadedMailPart.h"
 #include "MainForm.h"
 #include "ProgramEnvironment.h"
 #include "RecordingBoxes.h"
@@ -45,14 +46,15 @@ TEST(SilentCredentialStore, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswo
     test::FakeD2xx fake;
     fake.devices = {{"PRAVOLIX VM-1", "FT77"}};
     auto boxes = std::make_shared<test::RecordingBoxes>();
-    MainFormEnvironment env = programEnvironment(passwords);
+    MailPartLoader mail([&passwords] { return std::make_unique<LoadedMailPart>(passwords); });
+    MainFormEnvironment env = programEnvironment(mail);
     env.d2xx = fake.functions();
     env.iniPath = dir.file("Pravolix.INI");
     env.boxes = boxes;
     env.sleep = [](std::chrono::milliseconds) {};
     TMainForm form(std::move(env));
     form.show();
-    readPasswordAfterShow(form, passwords);
+    readPasswordAfterShow(form, mail);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(200);
     EXPECT_TRUE(passwords.reading()) << "the window is up while the store keeps silent";

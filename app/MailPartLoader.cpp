@@ -1,0 +1,58 @@
+#include "MailPartLoader.h"
+
+#include <QLibrary>
+#include <stdexcept>
+
+namespace pravolix {
+
+namespace {
+
+class DeferredWarningSender : public WarningSender {
+public:
+    DeferredWarningSender(MailPartLoader& loader, const Settings& settings,
+                          const SettingsStore& store, const std::string& deviceSerial)
+        : loader_(loader), settings_(settings), store_(store), deviceSerial_(deviceSerial) {}
+
+    void SendEmail(const std::string& text) override {
+        if (!real_) real_ = loader_.part().makeWarningSender(settings_, store_, deviceSerial_);
+        real_->SendEmail(text);
+    }
+
+private:
+    MailPartLoader& loader_;
+    const Settings& settings_;
+    const SettingsStore& store_;
+    const std::string& deviceSerial_;
+    std::unique_ptr<WarningSender> real_;
+};
+
+}  // namespace
+
+MailPartLoader::MailPartLoader(Factory make) : make_(std::move(make)) {}
+
+MailPartLoader::Factory MailPartLoader::fromModule(const QString& path) {
+    return [path]() -> std::unique_ptr<MailPart> {
+        // Stays loaded for the rest of the run: QLibrary unloads only when asked.
+        QLibrary module(path);
+        module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        auto entry = reinterpret_cast<MailPartEntry>(module.resolve(kMailPartEntryName));
+        if (!entry)
+            throw std::runtime_error("The mail part of Pravolix could not be loaded (" +
+                                     module.errorString().toStdString() + ")");
+        return std::unique_ptr<MailPart>(entry());
+    };
+}
+
+MailPart& MailPartLoader::part() {
+    if (!part_) part_ = make_();
+    return *part_;
+}
+
+std::unique_ptr<WarningSender> deferredWarningSender(MailPartLoader& loader,
+                                                     const Settings& settings,
+                                                     const SettingsStore& store,
+                                                     const std::string& deviceSerial) {
+    return std::make_unique<DeferredWarningSender>(loader, settings, store, deviceSerial);
+}
+
+}  // namespace pravolix

@@ -1,0 +1,88 @@
+// The mail as the program gets it: from the module file, loaded on first need.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+#include <stdexcept>
+
+#include "FakeD2xx.h"
+#include "MailPartLoader.h"
+#include "MainForm.h"
+#include "ProgramEnvironment.h"
+#include "RecordingBoxes.h"
+#include "ScriptedSmtpServer.h"
+#include "TempDir.h"
+
+namespace pravolix {
+namespace {
+
+using mail::test::ScriptedSmtpServer;
+
+constexpr const char* kNotLoaded = "The mail part of Pravolix could not be loaded (";
+
+TEST(MailPartModule, TheBuiltModuleSendsTheWarningThroughTheServer) {
+    // No credential store answers here, whatever the machine has: the first
+    // warning says so once, the next one goes to the server.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pravolix-test-bus");
+    test::TempDir dir;
+    ScriptedSmtpServer server({"220 ready", "250 ok", "334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6",
+                               "235 welcome", "250 ok", "250 ok", "250 ok", "354 go on",
+                               "250 queued", "221 bye"});
+    test::writeFile(dir.file("Pravolix.INI"), "[Mail]\nEMHost=127.0.0.1\nEMPort=" +
+                                                  std::to_string(server.port()) +
+                                                  "\nEMUser=pump@lab.example\nEMFrom=monitor@lab.example\nEMTls=auto\n");
+    SettingsStore store(dir.file("Pravolix.INI"));
+    Settings settings;
+    settings.EMName = "Lab";
+    settings.EMAdd = "alarm@lab.example";
+    const std::string serial = "FT77";
+
+    MailPartLoader loader(MailPartLoader::fromModule(QStringLiteral(PRAVOLIX_MAIL_PART_FILE)));
+    auto sender = deferredWarningSender(loader, settings, store, serial);
+    try {
+        sender->SendEmail("Vacuum Warning. Vacuum level = 742 mm Hg");
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("credential store"), std::string::npos)
+            << error.what();
+    }
+    sender->SendEmail("Vacuum Warning. Vacuum level = 743 mm Hg");
+    const auto& received = server.received();
+    EXPECT_NE(std::find(received.begin(), received.end(), "RCPT TO:<alarm@lab.example>"),
+              received.end());
+    EXPECT_NE(server.message().find("Vacuum level = 743 mm Hg"), std::string::npos)
+        << server.message();
+    EXPECT_NE(server.message().find("S/N: FT77"), std::string::npos) << server.message();
+}
+
+TEST(MailPartModule, AMissingModuleIsAnErrorAtEachNeedNeverACrash) {
+    test::TempDir dir;
+    MailPartLoader loader(MailPartLoader::fromModule(QString::fromStdString(dir.file("none.so"))));
+    Settings settings;
+    SettingsStore store(dir.file("Pravolix.INI"));
+    const std::string serial;
+    auto sender = deferredWarningSender(loader, settings, store, serial);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            sender->SendEmail("text");
+            ADD_FAILURE() << "sent without a mail part";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(kNotLoaded, 0), 0u) << error.what();
+        }
+    }
+
+    // The window's Mail server button says it in the error box.
+    test::FakeD2xx fake;
+    auto boxes = std::make_shared<test::RecordingBoxes>();
+    MainFormEnvironment env = programEnvironment(loader);
+    env.d2xx = fake.functions();
+    env.iniPath = dir.file("Pravolix.INI");
+    env.boxes = boxes;
+    TMainForm form(std::move(env));
+    form.btnMailServerClick();
+    test::showDeferredBoxes();
+    ASSERT_EQ(boxes->errors.size(), 1u);
+    EXPECT_EQ(boxes->errors[0].rfind(kNotLoaded, 0), 0u) << boxes->errors[0];
+}
+
+}  // namespace
+}  // namespace pravolix
