@@ -1,7 +1,6 @@
 #include "MailPartLoader.h"
 
-#include <QLibrary>
-#include <stdexcept>
+#include "ModuleEntry.h"
 
 namespace pravolix {
 
@@ -31,14 +30,8 @@ private:
 MailPartLoader::MailPartLoader(Factory make) : make_(std::move(make)) {}
 
 MailPartLoader::Factory MailPartLoader::fromModule(const QString& path) {
-    return [path]() -> std::unique_ptr<MailPart> {
-        // Stays loaded for the rest of the run: QLibrary unloads only when asked.
-        QLibrary module(path);
-        module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        auto entry = reinterpret_cast<MailPartEntry>(module.resolve(kMailPartEntryName));
-        if (!entry)
-            throw std::runtime_error("The mail part of Pravolix could not be loaded (" +
-                                     module.errorString().toStdString() + ")");
+    return [path] {
+        auto entry = reinterpret_cast<MailPartEntry>(moduleEntry(path, kMailPartEntryName, "mail"));
         return std::unique_ptr<MailPart>(entry());
     };
 }

@@ -51,7 +51,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(534, 167);
-    trend_ = std::make_unique<TrendWindow>(store_, env_.boxes);
+    trend_ = std::make_unique<TrendLauncher>(env_.makeTrendPart, store_, env_.boxes);
     if (env_.makeWarningSender)
         session_.setWarningSender(
             env_.makeWarningSender(session_.settings(), store_, session_.deviceSerial()));
@@ -163,7 +163,7 @@ void TMainForm::FormClose() {
     guarded([&] { session_.close(); });
     guarded([&] { store_.storeWindowPosition(pos().y(), pos().x()); });
     guarded([&] {
-        if (trend_->isVisible()) trend_->close();
+        trend_->closeWindow();
     });
     // The timers are off, so the boxes of the close can be shown before the
     // window goes; queued, they would be lost with the ending event loop.

@@ -12,7 +12,7 @@
 #include "MonitorSession.h"
 #include "Settings.h"
 #include "SettingsStore.h"
-#include "TrendWindow.h"
+#include "TrendLauncher.h"
 
 namespace pravolix {
 
@@ -53,7 +53,7 @@ public:
     const MainFormControls& controls() const { return c_; }
     MonitorSession& session() { return session_; }
     const MonitorSession& session() const { return session_; }
-    TrendWindow& trendWindow() { return *trend_; }
+    TrendLauncher& trend() { return *trend_; }
 
     void setVisible(bool visible) override;
 
@@ -79,7 +79,7 @@ private:
     MainFormControls c_;
     SettingsStore store_;
     MonitorSession session_;
-    std::unique_ptr<TrendWindow> trend_;
+    std::unique_ptr<TrendLauncher> trend_;
     bool shown_ = false;
     QStringList pendingErrors_;
     int runningHandlers_ = 0;

@@ -11,6 +11,7 @@
 #include "MonitorPort.h"
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "TrendLauncher.h"
 #include "WarningSender.h"
 
 class QWidget;
@@ -35,6 +36,8 @@ struct MainFormEnvironment {
     std::function<void(QWidget* parent, const Settings&, const SettingsStore&,
                        const std::string& deviceSerial)>
         editMailServer;
+    // Makes the Trend window when the Trend button is first pressed.
+    TrendLauncher::Factory makeTrendPart;
     char timeSeparator = ':';
 };
 

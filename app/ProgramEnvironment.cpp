@@ -16,7 +16,7 @@
 
 namespace pravolix {
 
-MainFormEnvironment programEnvironment(MailPartLoader& mail,
+MainFormEnvironment programEnvironment(MailPartLoader& mail, const QString& trendPartFile,
                                        const d2xx::Functions& kernelDriver,
                                        bool settingsBesideExecutable) {
     MainFormEnvironment environment;
@@ -38,6 +38,7 @@ MainFormEnvironment programEnvironment(MailPartLoader& mail,
                                          const SettingsStore& store, const std::string& serial) {
         mail.part().editMailServer(parent, settings, store, serial);
     };
+    environment.makeTrendPart = TrendLauncher::fromModule(trendPartFile);
     return environment;
 }
 

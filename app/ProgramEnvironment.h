@@ -11,8 +11,9 @@ class TMainForm;
 // `kernelDriver` when that cannot open a listed monitor; the settings file
 // beside the executable (when allowed and writable) or in the user's
 // configuration folder; the data log folder; the desktop's browser; and the
-// mail, made by `mail` when first needed.
-MainFormEnvironment programEnvironment(MailPartLoader& mail,
+// mail, made by `mail` when first needed; the Trend window from the module
+// `trendPartFile`.
+MainFormEnvironment programEnvironment(MailPartLoader& mail, const QString& trendPartFile,
                                        const d2xx::Functions& kernelDriver = {},
                                        bool settingsBesideExecutable = true);
 

@@ -20,12 +20,14 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
 
-    MailPartLoader mail(MailPartLoader::fromModule(
-        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral(PRAVOLIX_MAIL_PART_FILE))));
+    const QDir folder(QApplication::applicationDirPath());
+    MailPartLoader mail(
+        MailPartLoader::fromModule(folder.filePath(QStringLiteral(PRAVOLIX_MAIL_PART_FILE))));
     d2xx::KernelSerialDriver kernelDriver("/dev", "/sys");
     fontConfig.finish();
     TMainForm MainForm(
-        programEnvironment(mail, kernelDriver.functions(), kSettingsBesideExecutable));
+        programEnvironment(mail, folder.filePath(QStringLiteral(PRAVOLIX_TREND_PART_FILE)),
+                           kernelDriver.functions(), kSettingsBesideExecutable));
     MainForm.show();
     readPasswordAfterShow(MainForm, mail);
     return QApplication::exec();

@@ -52,8 +52,8 @@ TrendFileDialogs standardTrendFileDialogs() {
 }
 
 TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes,
-                         TrendFileDialogs dialogs)
-    : store_(store), boxes_(std::move(boxes)), dialogs_(std::move(dialogs)) {
+                         TrendFileDialogs dialogs, ReadingHistory live)
+    : store_(store), boxes_(std::move(boxes)), dialogs_(std::move(dialogs)), live_(std::move(live)) {
     setObjectName(QStringLiteral("TrendWindow"));
     setWindowTitle(QStringLiteral("Pravolix Trend"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/trend.png")));

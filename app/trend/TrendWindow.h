@@ -10,6 +10,7 @@
 #include "ReadingHistory.h"
 #include "SettingsStore.h"
 #include "TakenReading.h"
+#include "TrendPart.h"
 
 class QCheckBox;
 class QLabel;
@@ -29,18 +30,20 @@ TrendFileDialogs standardTrendFileDialogs();
 
 // The Trend window: every reading of this run as it arrives, or a data log
 // opened from disk. It keeps the run's readings while closed; its chart is
-// built when it is first shown.
-class TrendWindow : public QWidget {
+// built when it is first shown. `live` holds the run's readings so far.
+class TrendWindow : public QWidget, public TrendPart {
     Q_OBJECT
 public:
     TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes,
-                TrendFileDialogs dialogs = standardTrendFileDialogs());
+                TrendFileDialogs dialogs = standardTrendFileDialogs(),
+                ReadingHistory live = ReadingHistory());
     ~TrendWindow() override;
 
-    void setWarningLevel(std::uint16_t level);
+    QWidget* widget() override { return this; }
+    void setWarningLevel(std::uint16_t level) override;
     // Shows the window, the first time beside `mainWindow` unless it has a
     // place of its own in the settings file.
-    void showBeside(const QWidget* mainWindow);
+    void showBeside(const QWidget* mainWindow) override;
 
     // The handlers of the window's controls.
     void btnOpenLogClick();
@@ -50,12 +53,12 @@ public:
 
     // Draws what is shown now; the live view also redraws on its own.
     void redraw();
-    const ReadingHistory& liveHistory() const { return live_; }
+    const ReadingHistory& liveHistory() const override { return live_; }
     const ReadingHistory& shownHistory() const { return *shown_; }
     TrendChart* chart() const { return chart_; }
 
 public slots:
-    void addReading(const pravolix::TakenReading& reading);
+    void addReading(const pravolix::TakenReading& reading) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

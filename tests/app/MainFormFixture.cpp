@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "trend/TrendInProcess.h"
+
 namespace pravolix::test {
 
 MainFormTest::MainFormTest() : clock(QDate(2024, 1, 31), QTime(14, 25, 1)) {}
@@ -24,6 +26,7 @@ void MainFormTest::start(const std::string& settings, bool show) {
         sender = made.get();
         return made;
     };
+    env.makeTrendPart = trendPart ? trendPart : trendInProcess();
     form = std::make_unique<TMainForm>(std::move(env));
     if (show) form->show();
 }

@@ -60,6 +60,8 @@ protected:
     TempDir dir;
     FakeD2xx fake;
     std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
+    // How the Trend button makes the Trend window; in this process unless a test says otherwise.
+    TrendLauncher::Factory trendPart;
     FakeWarningSender* sender = nullptr;
     QDateTime clock;
     int pauses = 0;

@@ -12,7 +12,8 @@
 namespace pravolix::test {
 
 // The real window over the simulated monitor, loaded as the platform
-// library, with one monitor pumping down and a settings file in a fresh folder.
+// library, with one monitor pumping down and a settings file in a fresh folder;
+// the Trend window comes from the built module, as in the program.
 struct SimForm {
     // `config` names the simulator's configuration among the fixtures.
     explicit SimForm(const std::string& settings, const std::string& config = "one-monitor.conf") {
@@ -24,6 +25,7 @@ struct SimForm {
         env.iniPath = dir.file("Pravolix.INI");
         env.logDirectory = dir.path();
         env.boxes = boxes;
+        env.makeTrendPart = TrendLauncher::fromModule(QStringLiteral(PRAVOLIX_TREND_PART_FILE));
         form = std::make_unique<TMainForm>(std::move(env));
         form->show();
     }

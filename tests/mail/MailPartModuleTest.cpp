@@ -73,7 +73,7 @@ TEST(MailPartModule, AMissingModuleIsAnErrorAtEachNeedNeverACrash) {
     // The window's Mail server button says it in the error box.
     test::FakeD2xx fake;
     auto boxes = std::make_shared<test::RecordingBoxes>();
-    MainFormEnvironment env = programEnvironment(loader);
+    MainFormEnvironment env = programEnvironment(loader, QString());
     env.d2xx = fake.functions();
     env.iniPath = dir.file("Pravolix.INI");
     env.boxes = boxes;

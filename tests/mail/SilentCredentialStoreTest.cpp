@@ -47,7 +47,7 @@ TEST(SilentCredentialStore, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswo
     fake.devices = {{"PRAVOLIX VM-1", "FT77"}};
     auto boxes = std::make_shared<test::RecordingBoxes>();
     MailPartLoader mail([&passwords] { return std::make_unique<LoadedMailPart>(passwords); });
-    MainFormEnvironment env = programEnvironment(mail);
+    MainFormEnvironment env = programEnvironment(mail, QString());
     env.d2xx = fake.functions();
     env.iniPath = dir.file("Pravolix.INI");
     env.boxes = boxes;

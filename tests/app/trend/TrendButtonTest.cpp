@@ -4,6 +4,7 @@
 #include <QXYSeries>
 
 #include "MainFormFixture.h"
+#include "trend/TrendInProcess.h"
 #include "TrendChart.h"
 
 namespace pravolix::test {
@@ -26,7 +27,7 @@ TEST_F(MainFormTest, TrendButtonSitsFreeOnTheReadingPage) {
     }
 
     QTest::mouseClick(c().btnTrend, Qt::LeftButton);
-    TrendWindow& window = form->trendWindow();
+    TrendWindow& window = trendWindow(*form);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(form->size(), QSize(534, 167));
     EXPECT_TRUE(boxes->errors.empty());
@@ -41,7 +42,7 @@ TEST_F(MainFormTest, EveryReadingReachesTheTrendWithItsState) {
         receive(line);
         clock = clock.addSecs(1);
     }
-    const ReadingHistory& history = form->trendWindow().liveHistory();
+    const ReadingHistory& history = form->trend().liveHistory();
     ASSERT_EQ(history.size(), 5u) << "kept while the Trend window was never opened";
     const struct {
         int value;
@@ -61,7 +62,7 @@ TEST_F(MainFormTest, EveryReadingReachesTheTrendWithItsState) {
     }
 
     form->btnTrendClick();
-    QChart* chart = form->trendWindow().chart()->chart();
+    QChart* chart = trendWindow(*form).chart()->chart();
     QList<double> measured;
     for (QAbstractSeries* series : chart->series())
         if (series->name() == "Reading")
@@ -70,13 +71,32 @@ TEST_F(MainFormTest, EveryReadingReachesTheTrendWithItsState) {
     EXPECT_EQ(measured, (QList<double>{120, 80, 9}));
 }
 
+TEST_F(MainFormTest, AMissingTrendPartIsAnErrorBoxAtEachPressAndTheReadingsStayKept) {
+    trendPart = TrendLauncher::fromModule(QString::fromStdString(dir.file("none.so")));
+    attach({monitor("FT1")});
+    start("[Config]\nDelay=0\n");
+    form->BitBtn1Click();
+    receive("mmHg:742\r");
+    for (int press = 1; press <= 2; ++press) {
+        QTest::mouseClick(c().btnTrend, Qt::LeftButton);
+        showDeferredBoxes();
+        ASSERT_EQ(boxes->errors.size(), static_cast<std::size_t>(press));
+        EXPECT_EQ(boxes->errors.back().rfind("The trend part of Pravolix could not be loaded (", 0),
+                  0u)
+            << boxes->errors.back();
+    }
+    receive("mmHg:743\r");
+    EXPECT_EQ(form->trend().liveHistory().size(), 2u);
+    EXPECT_EQ(form->session().state(), MonitorState::Monitoring);
+}
+
 TEST_F(MainFormTest, ClosingTheMainWindowClosesTheTrendAndKeepsItsPlace) {
     attach({});
     start();
     form->btnTrendClick();
-    form->trendWindow().setGeometry(600, 80, 700, 400);
+    trendWindow(*form).setGeometry(600, 80, 700, 400);
     form->close();
-    EXPECT_FALSE(form->trendWindow().isVisible());
+    EXPECT_FALSE(trendWindow(*form).isVisible());
     EXPECT_NE(readFile(iniPath()).find("[Trend]"), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 #include <QXYSeries>
 
 #include "MainFormFixture.h"
+#include "trend/TrendInProcess.h"
 #include "TrendChart.h"
 
 namespace pravolix::test {
@@ -23,7 +24,7 @@ TEST_F(MainFormTest, TrendOpensBesideTheMainWindowAndTellsTheReadingUnderThePoin
         clock = clock.addSecs(10);
     }
     QTest::mouseClick(c().btnTrend, Qt::LeftButton);
-    TrendWindow& trend = form->trendWindow();
+    TrendWindow& trend = trendWindow(*form);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&trend));
     // Placed and framed by the window manager.
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QChart>
+#include <QChartView>
 #include <QLabel>
 #include <QTest>
 #include <QXYSeries>
 
 #include "SimForm.h"
-#include "TrendChart.h"
 
 namespace pravolix::test {
 namespace {
@@ -20,7 +20,8 @@ TEST(TrendEndToEnd, TheLiveWindowReceivesASimulatedPumpDown) {
         << "the one simulated monitor is connected at start";
 
     form.btnTrendClick();
-    TrendWindow& trend = form.trendWindow();
+    ASSERT_NE(form.trend().part(), nullptr) << sim.boxes->errors.front();
+    TrendPart& trend = *form.trend().part();
     form.BitBtn1Click();
     const ReadingHistory& history = trend.liveHistory();
     ASSERT_TRUE(QTest::qWaitFor([&] { return history.size() >= 12; }, 15000));
@@ -39,13 +40,15 @@ TEST(TrendEndToEnd, TheLiveWindowReceivesASimulatedPumpDown) {
     }
     // The chart drew what arrived without being asked.
     std::size_t drawn = 0;
-    for (QAbstractSeries* series : trend.chart()->chart()->series())
+    const auto* view = trend.widget()->findChild<QChartView*>();
+    ASSERT_NE(view, nullptr);
+    for (QAbstractSeries* series : view->chart()->series())
         if (series->name() == "Reading" || series->name() == "Initial delay")
             drawn += static_cast<QXYSeries*>(series)->points().size();
     EXPECT_GE(drawn, history.size() - 3);
     EXPECT_TRUE(sim.boxes->errors.empty());
     form.close();
-    EXPECT_FALSE(trend.isVisible());
+    EXPECT_FALSE(trend.widget()->isVisible());
 }
 
 }  // namespace
