@@ -46,6 +46,9 @@ public:
     void ListMonitors();
     void USBConnect();
 
+    // Runs `handler`; an error it raises ends it and becomes the error box,
+    // shown once no handler is running, so both timers keep firing under it.
+    void guarded(const std::function<void()>& handler);
     // Shows the error box for `message` once the running handler has returned,
     // so both timers keep firing while the box is up; one box per call.
     void showErrorLater(const QString& message);
@@ -61,7 +64,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void guarded(const std::function<void()>& handler);
     void showPendingErrors();
     void keepListsInStep(const ListBox* from, ListBox* to);
     void wireHandlers();

@@ -2,6 +2,7 @@
 
 class QCheckBox;
 class QColor;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -9,8 +10,6 @@ class QStackedWidget;
 class QStatusBar;
 class QToolButton;
 class QWidget;
-
-class QIcon;
 
 namespace pravolix {
 

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
-#include <exception>
 
 #include "D2xxLibrary.h"
 #include "DataLogFolder.h"
@@ -47,11 +46,7 @@ void readPasswordAfterShow(TMainForm& window, MailPartLoader& mail) {
     // After the first frame; a mail part that cannot be loaded is shown as
     // any other error.
     QTimer::singleShot(0, &window, [&window, &mail] {
-        try {
-            mail.part().startReadingPassword();
-        } catch (const std::exception& error) {
-            window.showErrorLater(QString::fromUtf8(error.what()));
-        }
+        window.guarded([&mail] { mail.part().startReadingPassword(); });
     });
 }
 

@@ -10,7 +10,8 @@ namespace pravolix {
 TrendLauncher::Factory TrendLauncher::fromModule(const QString& path) {
     return [path](const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes,
                   ReadingHistory& live) {
-        auto entry = reinterpret_cast<TrendPartEntry>(moduleEntry(path, kTrendPartEntryName, "trend"));
+        auto entry =
+            reinterpret_cast<TrendPartEntry>(moduleEntry(path, kTrendPartEntryName, "trend"));
         return std::unique_ptr<TrendPart>(entry(store, std::move(boxes), live));
     };
 }
@@ -23,7 +24,7 @@ void TrendLauncher::addReading(const TakenReading& reading) {
     if (part_)
         part_->addReading(reading);
     else
-        live_.append(reading.time.toMSecsSinceEpoch(), reading.value, reading.state);
+        live_.append(reading);
 }
 
 void TrendLauncher::setWarningLevel(std::uint16_t level) {

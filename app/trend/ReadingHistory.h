@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ReadingEvaluator.h"
+#include "TakenReading.h"
 
 namespace pravolix {
 
@@ -30,6 +31,10 @@ public:
     // A position before the last one is stored as the last one, so the
     // history stays in order when the clock is set back.
     void append(std::int64_t position, int value, ReadingState state);
+    // A reading of this run, at its time.
+    void append(const TakenReading& reading) {
+        append(reading.time.toMSecsSinceEpoch(), reading.value, reading.state);
+    }
     void clear();
 
     bool timed() const { return timed_; }

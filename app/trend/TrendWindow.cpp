@@ -108,7 +108,7 @@ void TrendWindow::guarded(const std::function<void()>& handler) {
 }
 
 void TrendWindow::addReading(const TakenReading& reading) {
-    live_.append(reading.time.toMSecsSinceEpoch(), reading.value, reading.state);
+    live_.append(reading);
     if (shown_ == &live_ && isVisible() && !liveRedraw_.isActive()) liveRedraw_.start();
 }
 

@@ -70,7 +70,9 @@ TEST(MailPartModule, AMissingModuleIsAnErrorAtEachNeedNeverACrash) {
         }
     }
 
-    // The window's Mail server button says it in the error box.
+    // With the warning e-mail on, the password read after show says it once
+    // the window is up; the Mail server button says it again.
+    test::writeFile(dir.file("Pravolix.INI"), "[Config]\nUseEM=1\n");
     test::FakeD2xx fake;
     auto boxes = std::make_shared<test::RecordingBoxes>();
     MainFormEnvironment env = programEnvironment(loader, QString());
@@ -78,10 +80,17 @@ TEST(MailPartModule, AMissingModuleIsAnErrorAtEachNeedNeverACrash) {
     env.iniPath = dir.file("Pravolix.INI");
     env.boxes = boxes;
     TMainForm form(std::move(env));
-    form.btnMailServerClick();
+    form.show();
+    readPasswordAfterShow(form, loader);
+    EXPECT_TRUE(boxes->errors.empty()) << "nothing is loaded before the window is up";
+    QTest::qWait(50);
     test::showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 1u);
-    EXPECT_EQ(boxes->errors[0].rfind(kNotLoaded, 0), 0u) << boxes->errors[0];
+    form.btnMailServerClick();
+    test::showDeferredBoxes();
+    ASSERT_EQ(boxes->errors.size(), 2u);
+    for (const std::string& error : boxes->errors)
+        EXPECT_EQ(error.rfind(kNotLoaded, 0), 0u) << error;
 }
 
 }  // namespace
