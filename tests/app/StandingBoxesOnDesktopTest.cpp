@@ -69,29 +69,34 @@ TEST(StandingBoxOnTheDesktop, ThirtySecondsOfRefusalsLeaveOneBoxAndTheWindowStil
 
     std::size_t mostBoxes = 0;
     int countBeforeClose = 0, attemptsBeforeClose = 0;
-    QElapsedTimer sinceFirstBox;
+    QElapsedTimer sinceFirstBox, sinceCloseAsked;
+    bool gaveUp = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         const auto boxes = openBoxes();
         mostBoxes = std::max(mostBoxes, boxes.size());
         if (boxes.empty()) return;
         if (!sinceFirstBox.isValid()) sinceFirstBox.start();
-        if (sinceFirstBox.elapsed() > 45000) {
+        if (sinceCloseAsked.isValid()) {
+            if (sinceCloseAsked.elapsed() < 20000) return;
             // The close did not come through: end the test rather than hang in the box.
+            gaveUp = true;
             desktop.sender->refusing = false;
             for (QMessageBox* box : boxes) box->accept();
             return;
         }
-        if (countBeforeClose > 0) return;
         if (sinceFirstBox.elapsed() < 30000) return;
         countBeforeClose = countIn(desktop.status(), refusal);
         attemptsBeforeClose = desktop.sender->attempts;
         closeThroughWindowManager(form);
+        sinceCloseAsked.start();
     });
     watcher.start(20);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible() && openBoxes().empty(); }, 60000))
-        << "the close went through while the box stood";
+    // The box stands for 30 s inside this wait; on a busy machine it may open late.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return gaveUp || (!form.isVisible() && openBoxes().empty()); }, 180000));
     watcher.stop();
+    EXPECT_FALSE(gaveUp) << "the close went through while the box stood";
 
     EXPECT_EQ(mostBoxes, 1u);
     EXPECT_GE(attemptsBeforeClose, 100) << "the retries went on under the box";
