@@ -40,9 +40,13 @@ QString StandingErrors::countText() const {
     if (!lastRepeated_) return {};
     const auto entry = std::find_if(entries_.begin(), entries_.end(),
                                     [&](const Entry& e) { return e.message == *lastRepeated_; });
+    // The status bar is one line: tabs and line breaks become spaces there.
+    QString message = entry->message;
+    for (QChar& c : message)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
     return QStringLiteral("Failed %1 times, last at %2: %3")
         .arg(entry->count)
-        .arg(entry->last.toString(QStringLiteral("hh:mm:ss")), entry->message);
+        .arg(entry->last.toString(QStringLiteral("hh:mm:ss")), message);
 }
 
 }  // namespace pravolix

@@ -33,5 +33,17 @@ TEST(StandingErrors, TheSameTextIsCountedWhileItsBoxWaitsOrStandsAndAnotherGetsI
     EXPECT_EQ(errors.countText(), QString());
 }
 
+TEST(StandingErrors, TheCountKeepsEveryCharacterOnOneLine) {
+    StandingErrors errors;
+    const QString text =
+        QStringLiteral("5.7.8 \u201cs3cret\u201d\trejected\n5.7.8 Try again \u00e9t\u00e9");
+    errors.add(text, kFirst);
+    errors.takeNextWaiting();
+    errors.add(text, kLater);
+    EXPECT_EQ(errors.countText(),
+              QStringLiteral("Failed 2 times, last at 10:14:07: 5.7.8 \u201cs3cret\u201d "
+                             "rejected 5.7.8 Try again \u00e9t\u00e9"));
+}
+
 }  // namespace
 }  // namespace pravolix
