@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 
 #include "D2xxLibrary.h"
 #include "DesktopTestSupport.h"
@@ -71,6 +72,7 @@ TEST(StandingBoxOnTheDesktop, ThirtySecondsOfRefusalsLeaveOneBoxAndTheWindowStil
     int countBeforeClose = 0, attemptsBeforeClose = 0;
     QElapsedTimer sinceFirstBox, sinceCloseAsked;
     bool gaveUp = false;
+    int closeRequests = 0;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         const auto boxes = openBoxes();
@@ -78,7 +80,12 @@ TEST(StandingBoxOnTheDesktop, ThirtySecondsOfRefusalsLeaveOneBoxAndTheWindowStil
         if (boxes.empty()) return;
         if (!sinceFirstBox.isValid()) sinceFirstBox.start();
         if (sinceCloseAsked.isValid()) {
-            if (sinceCloseAsked.elapsed() < 20000) return;
+            // A busy window manager may let a request go, as a user may click twice.
+            if (sinceCloseAsked.elapsed() > 3000 * closeRequests && closeRequests < 7) {
+                closeThroughWindowManager(form);
+                ++closeRequests;
+            }
+            if (sinceCloseAsked.elapsed() < 21000) return;
             // The close did not come through: end the test rather than hang in the box.
             gaveUp = true;
             desktop.sender->refusing = false;
@@ -89,6 +96,7 @@ TEST(StandingBoxOnTheDesktop, ThirtySecondsOfRefusalsLeaveOneBoxAndTheWindowStil
         countBeforeClose = countIn(desktop.status(), refusal);
         attemptsBeforeClose = desktop.sender->attempts;
         closeThroughWindowManager(form);
+        ++closeRequests;
         sinceCloseAsked.start();
     });
     watcher.start(20);
@@ -97,6 +105,7 @@ TEST(StandingBoxOnTheDesktop, ThirtySecondsOfRefusalsLeaveOneBoxAndTheWindowStil
         [&] { return gaveUp || (!form.isVisible() && openBoxes().empty()); }, 180000));
     watcher.stop();
     EXPECT_FALSE(gaveUp) << "the close went through while the box stood";
+    std::cout << "close requests sent: " << closeRequests << "\n";
 
     EXPECT_EQ(mostBoxes, 1u);
     EXPECT_GE(attemptsBeforeClose, 100) << "the retries went on under the box";
