@@ -118,7 +118,7 @@ void redraw(const QString& ini) {
         reading.state = i < 60                ? pravolix::ReadingState::InitialDelay
                         : reading.value > 100 ? pravolix::ReadingState::VacuumWarning
                                               : pravolix::ReadingState::VacuumOk;
-        window.addReading(reading);
+        window.addReading(reading, false);
     }
     window.resize(1200, 700);
     window.show();

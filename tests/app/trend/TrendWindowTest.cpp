@@ -27,8 +27,14 @@ protected:
     TrendWindowTest() { open(); }
 
     void open() {
-        TrendFileDialogs dialogs{[this](QWidget*) { return logChoice; },
-                                 [this](QWidget*) { return pictureChoice; }};
+        TrendFileDialogs dialogs{[this](QWidget*, const QString& folder) {
+                                     logFolderOffered = folder;
+                                     return logChoice;
+                                 },
+                                 [this](QWidget*, const QString& suggested) {
+                                     pictureOffered = suggested;
+                                     return pictureChoice;
+                                 }};
         window = std::make_unique<TrendWindow>(store, boxes, dialogs);
         window->resize(800, 500);
         window->show();
@@ -42,7 +48,7 @@ protected:
     }
 
     void feed(int value, ReadingState state) {
-        window->addReading({value, std::to_string(value), clock, state});
+        window->addReading({value, std::to_string(value), clock, state}, false);
         clock = clock.addSecs(1);
     }
 
@@ -69,6 +75,8 @@ protected:
     std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
     QString logChoice;
     QString pictureChoice;
+    QString logFolderOffered;
+    QString pictureOffered;
     QDateTime clock{QDate(2024, 1, 31), QTime(14, 25, 1)};
     std::unique_ptr<TrendWindow> window;
 };
