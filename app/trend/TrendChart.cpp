@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLegendMarker>
@@ -72,6 +73,11 @@ TrendChart::TrendChart(QWidget* parent)
     viewport()->setMouseTracking(true);
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // A little smaller than the axes' text, so the whole legend fits a
+    // window beside the main window on a 1024 pixel wide screen.
+    QFont legendFont = chart->legend()->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+    chart->legend()->setFont(legendFont);
     for (QAbstractSeries* series :
          {static_cast<QAbstractSeries*>(warningLine_), static_cast<QAbstractSeries*>(faultLine_),
           static_cast<QAbstractSeries*>(delays_.front()),
@@ -137,6 +143,17 @@ void TrendChart::setLevelLine(QLineSeries* level, double value, const QString& l
     level->setPointLabelsFormat(label);
 }
 
+int TrendChart::wholeLegendWidth() const {
+    const QFontMetrics metrics(chart()->legend()->font());
+    // Each entry: its marker, the spaces around it and its name.
+    int width = 0;
+    for (const QLegendMarker* marker : chart()->legend()->markers())
+        if (marker->isVisible())
+            width += metrics.height() + 10 + metrics.horizontalAdvance(marker->label());
+    const QMargins margins = chart()->margins();
+    return width + margins.left() + margins.right() + 2 * 20;
+}
+
 QList<QGraphicsSimpleTextItem*> TrendChart::levelLabels() const {
     return {warningLabel_, faultLabel_};
 }
@@ -186,9 +203,9 @@ void TrendChart::showStretches(std::vector<QLineSeries*>& pool,
         added = true;
     }
     for (std::size_t i = 0; i < pool.size(); ++i) {
-        const QList<QPointF> points =
-            i < static_cast<std::size_t>(stretches.size()) ? stretches[static_cast<qsizetype>(i)]
-                                                           : QList<QPointF>{};
+        const QList<QPointF> points = i < static_cast<std::size_t>(stretches.size())
+                                          ? stretches[static_cast<qsizetype>(i)]
+                                          : QList<QPointF>{};
         pool[i]->replace(points);
         // A lone reading between two gaps is a dot.
         pool[i]->setPointsVisible(points.size() == 1);
@@ -217,11 +234,10 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
     columns_.resize(static_cast<std::size_t>(std::max(1.0, width)));
 
     const bool timed = history.timed();
-    std::int64_t from = 0;
-    std::int64_t to = 0;
-    if (history.empty()) {
-        to = timed ? QDateTime::currentMSecsSinceEpoch() : 1;
-    } else {
+    // Nothing yet: the last minute (not everything since 1970).
+    std::int64_t to = timed ? QDateTime::currentMSecsSinceEpoch() : 1;
+    std::int64_t from = to;
+    if (!history.empty()) {
         from = history.at(0).position;
         to = history.at(history.size() - 1).position;
     }
@@ -290,7 +306,7 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
                  QStringLiteral("Fault threshold %1 mm Hg").arg(ReadingEvaluator::kFaultThreshold));
 
     if (timed) {
-        timeAxis_->setFormat(to - from > 86400000   ? QStringLiteral("dd.MM. HH:mm")
+        timeAxis_->setFormat(to - from > 86400000  ? QStringLiteral("dd.MM. HH:mm")
                              : across.step < 60000 ? QStringLiteral("HH:mm:ss")
                                                    : QStringLiteral("HH:mm"));
         timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(from),

@@ -36,6 +36,8 @@ public:
     // each as its points.
     QList<QList<QPointF>> readingStretches() const { return stretchesOf(readings_); }
     QList<QList<QPointF>> delayStretches() const { return stretchesOf(delays_); }
+    // The view's width at which every legend entry is shown whole.
+    int wholeLegendWidth() const;
     // The texts on the warning and fault lines.
     QList<QGraphicsSimpleTextItem*> levelLabels() const;
 

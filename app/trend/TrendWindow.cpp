@@ -1,14 +1,16 @@
 #include "TrendWindow.h"
 
-#include <QCheckBox>
 #include <QChart>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegend>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -75,6 +77,8 @@ TrendWindow::~TrendWindow() = default;
 
 void TrendWindow::build() {
     chart_ = new TrendChart(this);
+    // No narrower than its legend: Qt cuts the names that do not fit.
+    chart_->setMinimumWidth(chart_->wholeLegendWidth());
     cbLogAxis_ = new QCheckBox(QStringLiteral("&Logarithmic scale"), this);
     cbLogAxis_->setObjectName(QStringLiteral("cbLogAxis"));
     cbLogAxis_->setToolTip(
@@ -181,9 +185,10 @@ void TrendWindow::placeBeside(const QWidget* mainWindow) {
     // Level with the main window where the side allows, else pushed in.
     const int alongX = std::clamp(main.left(), chosen->left(),
                                   std::max(chosen->left(), chosen->right() + 1 - width() - kFrame));
-    const int alongY = std::clamp(main.top(), chosen->top(),
-                                  std::max(chosen->top(), chosen->bottom() + 1 - height() - kTitleBar));
-    const int x = index == 0 ? chosen->left()
+    const int alongY =
+        std::clamp(main.top(), chosen->top(),
+                   std::max(chosen->top(), chosen->bottom() + 1 - height() - kTitleBar));
+    const int x = index == 0   ? chosen->left()
                   : index == 1 ? chosen->right() + 1 - width() - kFrame
                                : alongX;
     const int y = index == 3 ? chosen->bottom() + 1 - height() - kTitleBar
@@ -211,6 +216,9 @@ void TrendWindow::redraw() {
     const bool live = shown_ == &live_;
     chart_->chart()->setTitle(trendTitle(live ? deviceSerial_ : shownSerial_, *shown_,
                                          live ? QStringLiteral("live") : shownName_));
+    // The title is laid out now, not in the event loop, so a picture saved
+    // next shows it and the columns fit the plot area it leaves.
+    chart_->chart()->layout()->activate();
     chart_->draw(*shown_, warningLevel_, cbLogAxis_->isChecked());
     const QString source = live ? QStringLiteral("This run") : shownName_;
     lbSource_->setText(source + QStringLiteral(": %1 readings").arg(shown_->size()));
