@@ -43,11 +43,11 @@ AxisScale timeScale(std::int64_t from, std::int64_t to, int utcOffset) {
     constexpr double kSecond = 1000;
     constexpr double kMinute = 60 * kSecond;
     constexpr double kHour = 60 * kMinute;
-    static constexpr std::array kSteps{
-        kSecond,      2 * kSecond,  5 * kSecond,  10 * kSecond, 15 * kSecond, 30 * kSecond,
-        kMinute,      2 * kMinute,  5 * kMinute,  10 * kMinute, 15 * kMinute, 30 * kMinute,
-        kHour,        2 * kHour,    3 * kHour,    6 * kHour,    12 * kHour,   24 * kHour,
-        48 * kHour,   7 * 24 * kHour};
+    static constexpr std::array kSteps{kSecond,      2 * kSecond,  5 * kSecond,  10 * kSecond,
+                                       15 * kSecond, 30 * kSecond, kMinute,      2 * kMinute,
+                                       5 * kMinute,  10 * kMinute, 15 * kMinute, 30 * kMinute,
+                                       kHour,        2 * kHour,    3 * kHour,    6 * kHour,
+                                       12 * kHour,   24 * kHour,   48 * kHour,   7 * 24 * kHour};
     const double rough = static_cast<double>(std::max<std::int64_t>(to - from, 1)) / kTicksWanted;
     double step = kSteps.back();
     for (const double candidate : kSteps)

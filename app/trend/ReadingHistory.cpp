@@ -25,8 +25,7 @@ ReadingHistory::Block& ReadingHistory::blockFor(std::int64_t position) {
     return *blocks_.back();
 }
 
-void ReadingHistory::append(std::int64_t position, int value, ReadingState state,
-                            bool gapBefore) {
+void ReadingHistory::append(std::int64_t position, int value, ReadingState state, bool gapBefore) {
     if (size_ > 0 && position < last_) position = last_;
     Block& block = blockFor(position);
     const std::size_t slot = size_ - firsts_.back();

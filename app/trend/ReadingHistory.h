@@ -12,10 +12,10 @@
 namespace pravolix {
 
 // Every reading of a run, 7 bytes each: a millisecond offset from its block's
-// start, the value, and the state with a flag for a gap before the reading. Blocks of 65,536 readings are allocated one
-// at a time, so an append allocates only when a block fills and the store
-// never copies what it holds. Positions are milliseconds since the epoch, or
-// reading numbers for a log without time stamps.
+// start, the value, and the state with a flag for a gap before the reading. Blocks of 65,536
+// readings are allocated one at a time, so an append allocates only when a block fills and the
+// store never copies what it holds. Positions are milliseconds since the epoch, or reading numbers
+// for a log without time stamps.
 class ReadingHistory {
 public:
     static constexpr std::size_t kBlockSize = 65536;
@@ -93,8 +93,7 @@ void ReadingHistory::forEach(std::size_t first, std::size_t last, Visit&& visit)
             const std::size_t slot = i - firsts_[b];
             const std::uint8_t flags = block.states[slot];
             visit(i, Entry{block.start + block.offsets[slot], block.values[slot],
-                           static_cast<ReadingState>(flags & kStateBits),
-                           (flags & kGapBit) != 0});
+                           static_cast<ReadingState>(flags & kStateBits), (flags & kGapBit) != 0});
         }
         first = end;
     }

@@ -36,10 +36,11 @@ class TrendWindow : public QWidget, public TrendPart {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
-    TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes,
-                TrendFileDialogs dialogs = standardTrendFileDialogs(),
-                ReadingHistory live = ReadingHistory(),
-                Clock now = [] { return QDateTime::currentDateTime(); });
+    TrendWindow(
+        const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes,
+        TrendFileDialogs dialogs = standardTrendFileDialogs(),
+        ReadingHistory live = ReadingHistory(),
+        Clock now = [] { return QDateTime::currentDateTime(); });
     ~TrendWindow() override;
 
     QWidget* widget() override { return this; }

@@ -59,29 +59,27 @@ TEST_P(TimeTicks, FallOnRoundSecondsOrMinutes) {
         timeScale(from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(), from.offsetFromUtc());
     std::vector<QTime> ticks;
     for (const double tick : scale.ticks())
-        ticks.push_back(
-            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(tick), berlin).time());
+        ticks.push_back(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(tick), berlin).time());
     EXPECT_EQ(ticks, GetParam().ticks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TimeTicks,
-    ::testing::Values(
-        TimeCase{"Minute",
-                 QTime(14, 25, 1),
-                 QTime(14, 26, 1),
-                 {QTime(14, 25, 0), QTime(14, 25, 15), QTime(14, 25, 30), QTime(14, 25, 45),
-                  QTime(14, 26, 0), QTime(14, 26, 15)}},
-        TimeCase{"PumpDown",
-                 QTime(5, 44, 5),
-                 QTime(5, 47, 8),
-                 {QTime(5, 44, 0), QTime(5, 45, 0), QTime(5, 46, 0), QTime(5, 47, 0),
-                  QTime(5, 48, 0)}},
-        TimeCase{"Shift",
-                 QTime(6, 10, 0),
-                 QTime(14, 5, 0),
-                 {QTime(6, 0), QTime(8, 0), QTime(10, 0), QTime(12, 0), QTime(14, 0),
-                  QTime(16, 0)}}),
+    ::testing::Values(TimeCase{"Minute",
+                               QTime(14, 25, 1),
+                               QTime(14, 26, 1),
+                               {QTime(14, 25, 0), QTime(14, 25, 15), QTime(14, 25, 30),
+                                QTime(14, 25, 45), QTime(14, 26, 0), QTime(14, 26, 15)}},
+                      TimeCase{"PumpDown",
+                               QTime(5, 44, 5),
+                               QTime(5, 47, 8),
+                               {QTime(5, 44, 0), QTime(5, 45, 0), QTime(5, 46, 0), QTime(5, 47, 0),
+                                QTime(5, 48, 0)}},
+                      TimeCase{"Shift",
+                               QTime(6, 10, 0),
+                               QTime(14, 5, 0),
+                               {QTime(6, 0), QTime(8, 0), QTime(10, 0), QTime(12, 0), QTime(14, 0),
+                                QTime(16, 0)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each reading's step after the one before (ms), and what happened in between.
