@@ -163,7 +163,9 @@ void TMainForm::FormClose() {
     // Every step runs even when one before it failed.
     guarded([&] { session_.close(); });
     guarded([&] { store_.storeWindowPosition(pos().y(), pos().x()); });
-    guarded([&] { trend_->closeWindow(); });
+    guarded([&] {
+        trend_->closeWindow();
+    });
     // The timers are off, so the boxes of the close can be shown before the
     // window goes; queued, they would be lost with the ending event loop.
     showPendingErrors();
