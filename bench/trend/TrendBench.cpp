@@ -1,7 +1,7 @@
 // The trend's figures: the cost of appending a reading (time and heap
 // allocations), the memory of a 7-day run at Interval 100, and a full
-// redraw of the Trend window holding a million readings (run with
-// QT_QPA_PLATFORM=offscreen or on a display).
+// redraw of the Trend window holding a million readings, with and without
+// gaps (run with QT_QPA_PLATFORM=offscreen or on a display).
 #include <QApplication>
 #include <QCheckBox>
 #include <QPixmap>
@@ -106,7 +106,9 @@ void sevenDays() {
     std::printf("  reduction to 1000 columns      %.1f ms\n", msSince(t0));
 }
 
-void redraw(const QString& ini) {
+// `gapEvery`: a gap before every so many readings (0: none), as from a
+// monitor that keeps dropping out; each gap makes a stretch of its own.
+void redraw(const QString& ini, std::size_t gapEvery) {
     pravolix::SettingsStore store(ini.toStdString());
     pravolix::TrendWindow window(store, std::make_shared<pravolix::MessageBoxes>());
     const std::size_t count = 1000000;
@@ -118,13 +120,15 @@ void redraw(const QString& ini) {
         reading.state = i < 60                ? pravolix::ReadingState::InitialDelay
                         : reading.value > 100 ? pravolix::ReadingState::VacuumWarning
                                               : pravolix::ReadingState::VacuumOk;
-        window.addReading(reading, false);
+        window.addReading(reading, gapEvery > 0 && i > 0 && i % gapEvery == 0);
     }
     window.resize(1200, 700);
     window.show();
     QApplication::processEvents();
     auto* logAxis = window.findChild<QCheckBox*>(QStringLiteral("cbLogAxis"));
-    std::printf("full redraw of the Trend window, %zu readings, 1200 x 700\n", count);
+    std::printf("full redraw of the Trend window, %zu readings, 1200 x 700, %s\n", count,
+                gapEvery > 0 ? ("a gap every " + std::to_string(gapEvery) + " readings").c_str()
+                             : "no gaps");
     for (const bool logarithmic : {false, true}) {
         logAxis->setChecked(logarithmic);
         std::vector<double> times;
@@ -164,6 +168,7 @@ int main(int argc, char** argv) {
     appendCost();
     sevenDays();
     QTemporaryDir dir;
-    redraw(dir.filePath(QStringLiteral("Pravolix.INI")));
+    for (const std::size_t gapEvery : {std::size_t{0}, std::size_t{1000}, std::size_t{250}})
+        redraw(dir.filePath(QStringLiteral("Pravolix.INI")), gapEvery);
     return 0;
 }
