@@ -52,6 +52,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(534, 167);
     trend_ = std::make_unique<TrendLauncher>(env_.makeTrendPart, store_, env_.boxes);
+    trend_->setLogFolder(env_.logDirectory);
     if (env_.makeWarningSender)
         session_.setWarningSender(
             env_.makeWarningSender(session_.settings(), store_, session_.deviceSerial()));
