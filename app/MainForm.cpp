@@ -55,6 +55,9 @@ TMainForm::TMainForm(MainFormEnvironment environment)
     if (env_.makeWarningSender)
         session_.setWarningSender(
             env_.makeWarningSender(session_.settings(), store_, session_.deviceSerial()));
+    plantNetwork_ = std::make_unique<PlantNetworkLink>(
+        env_.makeMqttPart, session_, store_, c_.sb1,
+        [this](const QString& notice) { showErrorLater(notice); });
     wireHandlers();
     wireSession();
     FormCreate();
@@ -102,6 +105,7 @@ void TMainForm::wireHandlers() {
     click(c_.sb6, &TMainForm::sb6Click);
     click(c_.btnSaveAll, &TMainForm::btnSaveAllClick);
     click(c_.btnMailServer, &TMainForm::btnMailServerClick);
+    click(c_.btnPlantNetwork, &TMainForm::btnPlantNetworkClick);
     click(c_.btnTrend, &TMainForm::btnTrendClick);
     c_.Label3->setOnClick([this] { Label3Click(); });
     c_.Image1->setOnClick([this] { Image1Click(); });
@@ -162,9 +166,7 @@ void TMainForm::FormClose() {
     // Every step runs even when one before it failed.
     guarded([&] { session_.close(); });
     guarded([&] { store_.storeWindowPosition(pos().y(), pos().x()); });
-    guarded([&] {
-        trend_->closeWindow();
-    });
+    guarded([&] { trend_->closeWindow(); });
     // The timers are off, so the boxes of the close can be shown before the
     // window goes; queued, they would be lost with the ending event loop.
     showPendingErrors();
@@ -220,6 +222,10 @@ void TMainForm::btnMailServerClick() {
         if (env_.editMailServer)
             env_.editMailServer(this, session_.settings(), store_, session_.deviceSerial());
     });
+}
+
+void TMainForm::btnPlantNetworkClick() {
+    guarded([&] { plantNetwork_->edit(this); });
 }
 
 }  // namespace pravolix
