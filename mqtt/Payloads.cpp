@@ -20,7 +20,9 @@ std::string compact(const QJsonObject& object) {
 }  // namespace
 
 std::string readingPayload(const ReadingMessage& reading) {
-    return compact({{"time", reading.time.toString(Qt::ISODateWithMs)},
+    // A local time is written with its offset, so readers need not know the station's zone.
+    const QDateTime time = reading.time.toOffsetFromUtc(reading.time.offsetFromUtc());
+    return compact({{"time", time.toString(Qt::ISODateWithMs)},
                     {"value", reading.value},
                     {"unit", "mmHg"},
                     {"state", QString::fromStdString(reading.state)},

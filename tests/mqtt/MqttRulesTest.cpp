@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include "Payloads.h"
@@ -65,6 +66,19 @@ TEST(Payloads, ReadingCarriesItsOwnTimeWithOffset) {
     EXPECT_EQ(json.value("state").toString(), "initial-delay");
     EXPECT_EQ(json.value("serial").toString(), "PV000001");
     EXPECT_EQ(json.size(), 5);
+}
+
+TEST(Payloads, ALocalTimeIsWrittenWithItsOffset) {
+    const QDateTime local(QDate(2026, 7, 1), QTime(12, 0), Qt::LocalTime);
+    const QString written =
+        QJsonDocument::fromJson(
+            QByteArray::fromStdString(readingPayload({local, 50, "ok", "PV000001"})))
+            .object()
+            .value("time")
+            .toString();
+    EXPECT_TRUE(written.contains(QRegularExpression("^2026-07-01T12:00:00\\.000(Z|[+-]\\d\\d:\\d\\d)$")))
+        << written.toStdString();
+    EXPECT_EQ(QDateTime::fromString(written, Qt::ISODateWithMs), local);
 }
 
 TEST(Payloads, ExpiryIsThreeIntervalsAndAtLeastThreeSeconds) {

@@ -121,6 +121,30 @@ TEST(PublisherOnBroker, EveryReadingOfAnOutageArrivesInOrderWhenTheBrokerIsBack)
     EXPECT_EQ(firstSeen, sent);
 }
 
+// Beyond the queue's bound the oldest readings go; the broker hears how many
+// once it is back, and the newest arrive in order.
+TEST(PublisherOnBroker, DroppedReadingsAreCountedToTheBrokerWhenItIsBack) {
+    MosquittoBroker broker;
+    TestSubscriber subscriber(broker.port());
+    HeardLinks heard;
+    Publisher::Limits limits;
+    limits.maxWaiting = 5;
+    limits.firstRetry = 3s;  // after the subscriber is back
+    Publisher publisher(plainOptions(broker.port()), testTopics(), "{}", heard.listener(), limits);
+    ASSERT_EQ(heard.waitFor(BrokerLink::Connected), "");
+    broker.stop();
+    ASSERT_NE(heard.waitFor(BrokerLink::Unreachable), "(never heard)");
+    for (int n = 0; n < 8; ++n) publisher.publishReading(numberedReading(n));
+    broker.start();
+    const auto dropped = subscriber.waitFor(testTopics().dropped, 1, 15s);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].payload, R"({"dropped":3})");
+    const auto received = subscriber.waitFor(testTopics().reading, 5);
+    EXPECT_EQ(payloads(received),
+              (std::vector<std::string>{numberedReading(3), numberedReading(4), numberedReading(5),
+                                        numberedReading(6), numberedReading(7)}));
+}
+
 TEST(PublisherOnBroker, TlsWithTheStationsAuthorityWorks) {
     TestAuthority authority;
     MosquittoBroker broker({&authority, {}, {}});
