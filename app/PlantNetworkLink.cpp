@@ -25,7 +25,8 @@ PlantNetworkLink::PlantNetworkLink(Factory make, MonitorSession& session,
       statusBar_(statusBar),
       notice_(std::move(notice)) {
     // After the first frame: connecting at start happens while the window shows.
-    connect(&session_, &MonitorSession::connected, this, [this] { start(); }, Qt::QueuedConnection);
+    connect(
+        &session_, &MonitorSession::connected, this, [this] { start(); }, Qt::QueuedConnection);
     connect(&session_, &MonitorSession::readingTaken, this, [this](const TakenReading& reading) {
         if (part_) part_->publishReading(reading);
     });

@@ -96,8 +96,8 @@ void fiftyStations(std::uint16_t port, int runSeconds) {
     std::printf("%d stations at Interval 100 ms (%d readings/s) for %d s on one local broker\n",
                 kStations, kStations * 10, runSeconds);
     std::printf("  readings sent / received         %d / %zu\n", sent, received);
-    std::printf("  CPU of the 50 publishers + the subscriber  %.2f s (%.2f %% of one core)\n",
-                cpu, 100.0 * cpu / runSeconds);
+    std::printf("  CPU of the 50 publishers + the subscriber  %.2f s (%.2f %% of one core)\n", cpu,
+                100.0 * cpu / runSeconds);
     std::printf("  CPU per station (subscriber included)      %.3f %% of one core\n",
                 100.0 * cpu / runSeconds / kStations);
 }

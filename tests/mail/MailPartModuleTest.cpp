@@ -28,9 +28,9 @@ TEST(MailPartModule, TheBuiltModuleSendsTheWarningThroughTheServer) {
     ScriptedSmtpServer server({"220 ready", "250 ok", "334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6",
                                "235 welcome", "250 ok", "250 ok", "250 ok", "354 go on",
                                "250 queued", "221 bye"});
-    test::writeFile(dir.file("Pravolix.INI"), "[Mail]\nEMHost=127.0.0.1\nEMPort=" +
-                                                  std::to_string(server.port()) +
-                                                  "\nEMUser=pump@lab.example\nEMFrom=monitor@lab.example\nEMTls=auto\n");
+    test::writeFile(dir.file("Pravolix.INI"),
+                    "[Mail]\nEMHost=127.0.0.1\nEMPort=" + std::to_string(server.port()) +
+                        "\nEMUser=pump@lab.example\nEMFrom=monitor@lab.example\nEMTls=auto\n");
     SettingsStore store(dir.file("Pravolix.INI"));
     Settings settings;
     settings.EMName = "Lab";

@@ -76,7 +76,8 @@ TEST(Payloads, ALocalTimeIsWrittenWithItsOffset) {
             .object()
             .value("time")
             .toString();
-    EXPECT_TRUE(written.contains(QRegularExpression("^2026-07-01T12:00:00\\.000(Z|[+-]\\d\\d:\\d\\d)$")))
+    EXPECT_TRUE(
+        written.contains(QRegularExpression("^2026-07-01T12:00:00\\.000(Z|[+-]\\d\\d:\\d\\d)$")))
         << written.toStdString();
     EXPECT_EQ(QDateTime::fromString(written, Qt::ISODateWithMs), local);
 }
