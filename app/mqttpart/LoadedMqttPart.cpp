@@ -112,12 +112,15 @@ void LoadedMqttPart::heard(mqtt::BrokerLink link, const QString& reason) {
     showStatus();
     if (link == mqtt::BrokerLink::Unreachable && !outageTold_) {
         outageTold_ = true;
+        // libmosquitto's sentences end in a full stop; the notice goes on after it.
+        QString why = reason;
+        while (why.endsWith(u'.')) why.chop(1);
         if (reports_.notice)
             reports_.notice(QStringLiteral("The plant network broker %1:%2 cannot be reached: %3. "
                                            "Readings wait and are sent when it is back")
                                 .arg(QString::fromStdString(network_.MQHost))
                                 .arg(network_.MQPort)
-                                .arg(reason));
+                                .arg(why));
     }
 }
 
