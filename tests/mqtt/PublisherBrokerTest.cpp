@@ -19,6 +19,17 @@ std::vector<std::string> payloads(const std::vector<Received>& messages) {
     return result;
 }
 
+// A broker, a subscriber and a publisher that has connected.
+class ConnectedPublisher : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(heard.waitFor(BrokerLink::Connected), ""); }
+
+    MosquittoBroker broker;
+    TestSubscriber subscriber{broker.port()};
+    HeardLinks heard;
+    std::unique_ptr<Publisher> publisher = makePublisher(plainOptions(broker.port()), heard);
+};
+
 TEST(PublisherOnBroker, ReadingsArriveInOrderWithTheirValuesTimesAndStates) {
     MosquittoBroker broker;
     TestSubscriber subscriber(broker.port());
@@ -64,12 +75,7 @@ TEST(PublisherOnBroker, StatusDiscoveryAndStateAreRetainedForLateSubscribers) {
     EXPECT_EQ(json.object().value("device_class").toString(), "pressure");
 }
 
-TEST(PublisherOnBroker, FinishSendsWhatWaitsThenOfflineWithinTwoSeconds) {
-    MosquittoBroker broker;
-    TestSubscriber subscriber(broker.port());
-    HeardLinks heard;
-    auto publisher = makePublisher(plainOptions(broker.port()), heard);
-    ASSERT_EQ(heard.waitFor(BrokerLink::Connected), "");
+TEST_F(ConnectedPublisher, FinishSendsWhatWaitsThenOfflineWithinTwoSeconds) {
     for (int n = 0; n < 1000; ++n) publisher->publishReading(numberedReading(n));
     const auto started = std::chrono::steady_clock::now();
     publisher->finish();
@@ -83,12 +89,7 @@ TEST(PublisherOnBroker, FinishSendsWhatWaitsThenOfflineWithinTwoSeconds) {
 // The broker away for 10 s while a reading comes every 100 ms: every one of
 // them arrives once it is back, in order (a reading the broker had taken but
 // not acknowledged may come twice).
-TEST(PublisherOnBroker, EveryReadingOfAnOutageArrivesInOrderWhenTheBrokerIsBack) {
-    MosquittoBroker broker;
-    TestSubscriber subscriber(broker.port());
-    HeardLinks heard;
-    auto publisher = makePublisher(plainOptions(broker.port()), heard);
-    ASSERT_EQ(heard.waitFor(BrokerLink::Connected), "");
+TEST_F(ConnectedPublisher, EveryReadingOfAnOutageArrivesInOrderWhenTheBrokerIsBack) {
     std::vector<std::string> sent;
     auto publishFor = [&](std::chrono::milliseconds span) {
         const auto end = std::chrono::steady_clock::now() + span;
