@@ -1,9 +1,7 @@
-// The program's start with a credential store that never answers: a session
-// bus whose socket takes connections and never says a word.
+// The program's start with a credential store that never answers, run by
+// SilentCredentialStoreTest in a process of its own: the session bus it is
+// given, and which libsecret the loader finds, are that test's choice.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <QTest>
 
@@ -17,32 +15,14 @@
 namespace pravolix {
 namespace {
 
-class SilentSessionBus {
-public:
-    explicit SilentSessionBus(const std::string& path)
-        : socket_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-        EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        EXPECT_EQ(::listen(socket_, 16), 0);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + path.c_str());
-    }
-    ~SilentSessionBus() { ::close(socket_); }
-
-private:
-    int socket_;
-};
-
 TEST(SilentCredentialStore, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswordIsUnread) {
     test::TempDir dir;
-    SilentSessionBus bus(dir.file("bus"));
     // Port 1 refuses: the send after the notice fails on its own account.
     test::writeFile(dir.file("Pravolix.INI"),
                     "[Config]\nDelay=0\nUseEM=1\nEMAdd=alarm@lab.example\n"
                     "[Mail]\nEMHost=127.0.0.1\nEMPort=1\nEMUser=pump@lab.example\n");
     mail::PasswordStore passwords(QStringLiteral("Pravolix-test"), QStringLiteral("EMPassword"),
-                                  300);
+                                  2000);
     test::FakeD2xx fake;
     fake.devices = {{"PRAVOLIX VM-1", "FT77"}};
     auto boxes = std::make_shared<test::RecordingBoxes>();
