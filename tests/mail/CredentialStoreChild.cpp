@@ -3,10 +3,14 @@
 // given, and which libsecret the loader finds, are that test's choice.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "FakeD2xx.h"
 #include "LoadedMailPart.h"
+#include "MailServerDialog.h"
 #include "MainForm.h"
 #include "ProgramEnvironment.h"
 #include "RecordingBoxes.h"
@@ -14,6 +18,23 @@
 
 namespace pravolix {
 namespace {
+
+// First in the process: the write is the first request the bus sees.
+TEST(SilentCredentialStore, OkInTheMailServerDialogKeepsTheTypedPasswordForThisRun) {
+    test::TempDir dir;
+    SettingsStore store(dir.file("Pravolix.INI"));
+    const Settings settings;
+    mail::PasswordStore passwords(QStringLiteral("Pravolix-test"), QStringLiteral("EMPassword"),
+                                  2000);
+    MailServerDialog dialog(settings, store, passwords, "FT77");
+    dialog.findChild<QLineEdit*>(QStringLiteral("edEMPassword"))->setText(QStringLiteral("typed"));
+    dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+        ->button(QDialogButtonBox::Ok)
+        ->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(passwords.password(), "typed");
+    EXPECT_FALSE(passwords.reachable());
+}
 
 TEST(SilentCredentialStore, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswordIsUnread) {
     test::TempDir dir;

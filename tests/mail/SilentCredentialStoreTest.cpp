@@ -1,8 +1,9 @@
 // A session bus that never answers, on both of QtKeychain's roads to a store:
 // libsecret, and QtDBus straight (KWallet), which is what a machine without
-// libsecret-1-0 takes. The window's start and first warnings run in a child
-// process (CredentialStoreChild.cpp) so that each case gets the bus and the
-// loader path it needs, and so that a program whose end hangs is seen.
+// libsecret-1-0 takes. The mail server dialog's save, then the window's start
+// and first warnings, run in a child process (CredentialStoreChild.cpp) so
+// that each case gets the bus and the loader path it needs, and so that a
+// program whose end hangs is seen.
 #include <gtest/gtest.h>
 
 #include <QLibrary>
@@ -80,7 +81,7 @@ TEST_P(StoreThatNeverAnswers, WindowIsShownAndTheFirstWarningSaysOnceThatThePass
     ASSERT_TRUE(ended) << "the child hung:\n" << output;
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
 
     if (store.requestedName) {
         const std::string requests = pravolix::test::readFile(dir.file("bus.log"));
