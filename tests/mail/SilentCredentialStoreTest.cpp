@@ -23,6 +23,8 @@ struct StoreCase {
     const char* requestedName;
 };
 
+void PrintTo(const StoreCase& store, std::ostream* out) { *out << store.name; }
+
 const StoreCase kCases[] = {
     {"SilentBusLibsecret", "silent", false, nullptr},
     {"SilentBusQtDBus", "silent", true, nullptr},
