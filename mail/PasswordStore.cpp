@@ -87,7 +87,6 @@ struct PasswordStore::State {
     // Answered, or given up after one wait.
     bool readDone = false;
     bool typedThisRun = false;
-    bool told = false;
     std::string password;
     bool reachable = true;
     std::string problem;
@@ -187,11 +186,9 @@ std::string PasswordStore::sessionOnlyNotice() const {
            "); the mail password is kept for this run only";
 }
 
-std::string PasswordStore::takeUnreadNotice() {
+std::string PasswordStore::unreadNotice() const {
     const QMutexLocker lock(&state_->mutex);
-    if (state_->reachable || state_->told) return {};
-    state_->told = true;
-    if (state_->typedThisRun) return {};
+    if (state_->reachable || state_->typedThisRun) return {};
     return "The mail password could not be read from the credential store (" + state_->problem +
            ")";
 }

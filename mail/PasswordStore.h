@@ -52,9 +52,9 @@ public:
     // A plain sentence for the user; empty while the store is reachable.
     std::string sessionOnlyNotice() const;
 
-    // Once per run, when the password could not be read and the user has not
-    // been told yet: the sentence that tells them. Empty otherwise.
-    std::string takeUnreadNotice();
+    // While the password could not be read and none was typed this run: the
+    // sentence that tells the user. Empty otherwise.
+    std::string unreadNotice() const;
 
     struct State;
 

@@ -13,6 +13,7 @@
 #include "MailServerDialog.h"
 #include "MainForm.h"
 #include "ProgramEnvironment.h"
+#include "PythonSmtpServer.h"
 #include "RecordingBoxes.h"
 #include "TempDir.h"
 
@@ -36,12 +37,13 @@ TEST(SilentCredentialStore, OkInTheMailServerDialogKeepsTheTypedPasswordForThisR
     EXPECT_FALSE(passwords.reachable());
 }
 
-TEST(SilentCredentialStore, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswordIsUnread) {
+TEST(SilentCredentialStore, WindowIsShownAndEachWarningSaysThatThePasswordIsUnreadAndSendsNothing) {
     test::TempDir dir;
-    // Port 1 refuses: the send after the notice fails on its own account.
+    mail::test::PythonSmtpServer server("pump@lab.example", "");
     test::writeFile(dir.file("Pravolix.INI"),
                     "[Config]\nDelay=0\nUseEM=1\nEMAdd=alarm@lab.example\n"
-                    "[Mail]\nEMHost=127.0.0.1\nEMPort=1\nEMUser=pump@lab.example\n");
+                    "[Mail]\nEMHost=127.0.0.1\nEMPort=" +
+                        std::to_string(server.port()) + "\nEMUser=pump@lab.example\n");
     mail::PasswordStore passwords(QStringLiteral("Pravolix-test"), QStringLiteral("EMPassword"),
                                   2000);
     test::FakeD2xx fake;
@@ -67,13 +69,15 @@ TEST(SilentCredentialStore, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswo
         form.Timer2Timer();
         test::showDeferredBoxes();
     }
+    QTest::qWait(300);
+    test::showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 2u);
-    EXPECT_EQ(boxes->errors[0],
-              "The mail password could not be read from the credential store (the credential "
-              "store did not answer); the warning e-mail was not sent");
-    EXPECT_EQ(boxes->errors[1].find("credential store"), std::string::npos)
-        << "said once; the next attempt goes to the server: " << boxes->errors[1];
+    for (const std::string& error : boxes->errors)
+        EXPECT_EQ(error,
+                  "The mail password could not be read from the credential store (the credential "
+                  "store did not answer); the warning e-mail was not sent");
     EXPECT_FALSE(form.session().evaluator().MailSent);
+    EXPECT_EQ(server.log(), "") << "nothing reached the mail server";
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ bool libsecretInstalled() { return QLibrary(QStringLiteral("secret-1"), 0).load(
 
 class StoreThatNeverAnswers : public testing::TestWithParam<StoreCase> {};
 
-TEST_P(StoreThatNeverAnswers, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswordIsUnread) {
+TEST_P(StoreThatNeverAnswers,
+       WindowIsShownAndEachWarningSaysThatThePasswordIsUnreadAndSendsNothing) {
     const StoreCase& store = GetParam();
     if (!store.hideLibsecret && !libsecretInstalled())
         GTEST_SKIP() << "libsecret-1-0 is not installed (scripts/packages.sh installs it)";
