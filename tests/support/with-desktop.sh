@@ -17,22 +17,37 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 number <"$work/displayfd" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
+# Starts Xvfb and openbox; false when openbox did not come up on that display.
+# Xvfb servers started side by side sometimes hand out a display that openbox
+# then cannot open, so a failed start is retried on a new server.
+start_desktop() {
+    rm -f "$work/displayfd"
+    mkfifo "$work/displayfd"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+    xvfb=$!
+    read -r -t 20 number <"$work/displayfd" || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$number"
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-# The window manager is ready once it has announced itself on the root window;
-# a loaded machine may take some seconds.
-for _ in $(seq 1 400); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    # The window manager is ready once it has announced itself on the root
+    # window; a loaded machine may take some seconds.
+    for _ in $(seq 1 400); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill "$wm" "$xvfb" 2>/dev/null || true
+    wait "$wm" "$xvfb" 2>/dev/null || true
+    wm="" xvfb=""
+    return 1
+}
+
+started=false
+for _ in 1 2 3 4 5; do
+    if start_desktop; then started=true; break; fi
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    { echo "openbox did not start" >&2; exit 1; }
+$started || { echo "openbox did not start:" >&2; cat "$work/openbox.log" >&2; exit 1; }
 
 export QT_QPA_PLATFORM=xcb
 set +e
