@@ -34,6 +34,7 @@ public:
     void SpeedButton2Click();
     void lb1MouseDown();
     void lb2MouseDown();
+    void lbKeyEnter();
     void BitBtn1Click();
     void Timer1Timer();
     void Timer2Timer();
@@ -76,6 +77,7 @@ private:
     void paintUnjudgedReading(const QString& text);
     void paintLog(bool logging);
     void paintLink(LinkState link);
+    void paintWarningLevel();
 
     MainFormEnvironment env_;
     MainFormControls c_;
