@@ -90,6 +90,27 @@ TEST_F(MainFormTest, EnterInAnyConfigurationFieldSavesAll) {
     }
 }
 
+TEST_F(MainFormTest, TheMakersLinkIsReachedByTabAndOpenedByEnterOrSpace) {
+    std::vector<QUrl> opened;
+    start("", false);
+    MainFormEnvironment env;
+    env.d2xx = fake.functions();
+    env.iniPath = iniPath();
+    env.boxes = boxes;
+    env.openUrl = [&](const QUrl& url) { opened.push_back(url); };
+    form = std::make_unique<TMainForm>(std::move(env));
+    form->show();
+    activate(*form);
+    ASSERT_EQ(QApplication::focusWidget(), c().BitBtn1);
+    for (int press = 0; press < 3; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), c().Label3) << "after the three large buttons";
+    QTest::keyClick(c().Label3, Qt::Key_Return);
+    QTest::keyClick(c().Label3, Qt::Key_Space);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].toString().toStdString(), "https://example.com/");
+}
+
 TEST_F(MainFormTest, CtrlTOpensTheTrendFromAPageWithNoMonitor) {
     attach({});
     const struct {
