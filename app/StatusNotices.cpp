@@ -8,13 +8,15 @@ namespace {
 
 // Room the status bar keeps left and right of its own text.
 constexpr int kMessageMargin = 12;
-constexpr int kSlack = 2;
+// Widths come rounded; a little slack keeps a fitting text whole, clear of
+// the window's edge.
+constexpr int kSlack = 5;
 
 }  // namespace
 
 StatusNotices::StatusNotices(QStatusBar* bar) : QLabel(bar), bar_(bar) {
     setObjectName(QStringLiteral("sbNotice"));
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     bar->addPermanentWidget(this);
     connect(bar, &QStatusBar::messageChanged, this, [this] { refit(); });
     refit();
@@ -40,7 +42,6 @@ void StatusNotices::refit() {
     const QFontMetrics metrics = fontMetrics();
     const int room = std::max(
         0, bar_->width() - metrics.horizontalAdvance(bar_->currentMessage()) - kMessageMargin);
-    // Widths come rounded; a little slack keeps a fitting text whole.
     const int needed = metrics.horizontalAdvance(whole) + kSlack;
     setFixedWidth(std::min(needed, room));
     setText(needed <= room

@@ -54,9 +54,11 @@ TEST_F(MainFormTest, EnterInEitherListConnectsTheRowWithTheFocusFrame) {
         ASSERT_EQ(boxes->messages, std::vector<std::string>{"Select Pravolix first"});
         boxes->messages.clear();
         EXPECT_EQ(QApplication::focusWidget(), c().lb1) << "ready for the arrow keys";
+        QTest::keyClick(c().lb1, Qt::Key_Down);
+        EXPECT_EQ(c().lb1->selectedRow(), 0) << "the first Down goes to the first row";
         auto* chosen = form->findChild<ListBox*>(QString::fromLatin1(list));
         chosen->setFocus();
-        chosen->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(chosen, Qt::Key_Down);
         QTest::keyClick(chosen, Qt::Key_Return);
         EXPECT_EQ(fake.openedSerial, "B2") << list;
         EXPECT_EQ(form->session().state(), MonitorState::Connected) << list;
