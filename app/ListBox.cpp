@@ -38,6 +38,13 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
     if (onMouseDown_) onMouseDown_();
 }
 
+void ListBox::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    // With nothing chosen the list would make its first row current, unseen,
+    // and the first Down would choose the second.
+    if (selectedRow() < 0) selectionModel()->clearCurrentIndex();
+}
+
 void ListBox::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (onKeyEnter_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {

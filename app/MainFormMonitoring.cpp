@@ -52,9 +52,8 @@ void TMainForm::BitBtn1Click() {
                     env_.boxes->showMessage(QStringLiteral("Select Pravolix first"), this);
                     ListMonitors();
                     c_.pc1->setCurrentIndex(kConnectPage);
-                    // Ready for the arrow keys: the first Down goes to the first row.
+                    // Ready for the arrow keys and Enter.
                     c_.lb1->setFocus(Qt::OtherFocusReason);
-                    c_.lb1->selectionModel()->clearCurrentIndex();
                     return;
                 }
                 USBConnect();

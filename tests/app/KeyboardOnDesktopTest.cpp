@@ -96,6 +96,7 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
     EXPECT_EQ(c.pc1->currentIndex(), kConnectPage);
     keys("Down");
     ASSERT_TRUE(soon([&] { return c.lb1->selectedRow() >= 0; }));
+    EXPECT_EQ(c.lb1->selectedRow(), 0) << "the first Down chooses the first row";
     const QString serial = c.lb2->item(c.lb1->selectedRow())->text();
     keys("Return");
     ASSERT_TRUE(soon([&] { return form.session().state() == MonitorState::Connected; }));
