@@ -93,15 +93,7 @@ TEST_F(MainFormTest, EnterInAnyConfigurationFieldSavesAll) {
 }
 
 TEST_F(MainFormTest, TheMakersLinkIsReachedByTabAndOpenedByEnterOrSpace) {
-    std::vector<QUrl> opened;
-    start("", false);
-    MainFormEnvironment env;
-    env.d2xx = fake.functions();
-    env.iniPath = iniPath();
-    env.boxes = boxes;
-    env.openUrl = [&](const QUrl& url) { opened.push_back(url); };
-    form = std::make_unique<TMainForm>(std::move(env));
-    form->show();
+    start();
     activate(*form);
     ASSERT_EQ(QApplication::focusWidget(), c().BitBtn1);
     for (int press = 0; press < 3; ++press)
