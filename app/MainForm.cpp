@@ -56,6 +56,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
     if (env_.makeWarningSender)
         session_.setWarningSender(
             env_.makeWarningSender(session_.settings(), store_, session_.deviceSerial()));
+    statusText_ = c_.sb1->currentMessage();
     wireHandlers();
     wireSession();
     FormCreate();
@@ -68,15 +69,18 @@ void TMainForm::guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
-        pendingErrors_.append(QString::fromUtf8(error.what()));
+        showErrorLater(QString::fromUtf8(error.what()));
     }
     --runningHandlers_;
-    if (runningHandlers_ == 0 && !pendingErrors_.isEmpty())
+    if (runningHandlers_ == 0 && errors_.waiting())
         QMetaObject::invokeMethod(this, &TMainForm::showPendingErrors, Qt::QueuedConnection);
 }
 
 void TMainForm::showErrorLater(const QString& message) {
-    pendingErrors_.append(message);
+    if (!errors_.add(message, env_.now())) {
+        paintStatus();
+        return;
+    }
     if (runningHandlers_ == 0)
         QMetaObject::invokeMethod(this, &TMainForm::showPendingErrors, Qt::QueuedConnection);
 }
@@ -85,9 +89,26 @@ void TMainForm::showPendingErrors() {
     // A handler waiting in a loop of its own (the credential store) must not
     // get a box inside it; the handler posts the boxes again when it ends.
     if (runningHandlers_ > 0) return;
-    // A failure while a box is up lands here again from that box's own loop
-    // and opens one more box on top.
-    while (!pendingErrors_.isEmpty()) env_.boxes->showError(pendingErrors_.takeFirst(), this);
+    // A different failure while a box is up lands here again from that box's
+    // own loop and opens its box on top.
+    while (!closed_) {
+        const std::optional<QString> message = errors_.takeNextWaiting();
+        if (!message) return;
+        env_.boxes->showError(*message, this);
+        errors_.closed(*message);
+        paintStatus();
+    }
+}
+
+void TMainForm::showStatus(const QString& text) {
+    statusText_ = text;
+    paintStatus();
+}
+
+void TMainForm::paintStatus() {
+    const QString count = errors_.countText();
+    c_.sb1->showMessage(count.isEmpty() ? statusText_
+                                        : statusText_ + QStringLiteral(" | ") + count);
 }
 
 void TMainForm::wireHandlers() {
@@ -179,6 +200,9 @@ void TMainForm::FormClose() {
     // The timers are off, so the boxes of the close can be shown before the
     // window goes; queued, they would be lost with the ending event loop.
     showPendingErrors();
+    // Boxes that stood when the close came go with the window.
+    closed_ = true;
+    env_.boxes->closeOpenBoxes();
 }
 
 void TMainForm::btnConfigClick() {

@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "CloseUnderModalBox.h"
 #include "MainFormControls.h"
 #include "MainFormEnvironment.h"
 #include "MonitorSession.h"
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "StandingErrors.h"
 #include "TrendLauncher.h"
 
 namespace pravolix {
@@ -51,7 +53,9 @@ public:
     // shown once no handler is running, so both timers keep firing under it.
     void guarded(const std::function<void()>& handler);
     // Shows the error box for `message` once the running handler has returned,
-    // so both timers keep firing while the box is up; one box per call.
+    // so both timers keep firing while the box is up. While a box with the
+    // same text waits or stands, the failure is counted in the status bar
+    // instead of boxed again.
     void showErrorLater(const QString& message);
 
     const MainFormControls& controls() const { return c_; }
@@ -66,6 +70,10 @@ protected:
 
 private:
     void showPendingErrors();
+    // The status bar: the connection's text, then the count of a repeated
+    // failure while its box stands.
+    void showStatus(const QString& text);
+    void paintStatus();
     void keepListsInStep(const ListBox* from, ListBox* to);
     void wireHandlers();
     void wireSession();
@@ -85,8 +93,11 @@ private:
     MonitorSession session_;
     std::unique_ptr<TrendLauncher> trend_;
     bool shown_ = false;
-    QStringList pendingErrors_;
+    StandingErrors errors_;
+    QString statusText_;
     int runningHandlers_ = 0;
+    bool closed_ = false;
+    CloseUnderModalBox closeUnderBox_{*this};
 };
 
 }  // namespace pravolix

@@ -14,7 +14,7 @@ constexpr std::uint32_t kReceptionPeriodMs = 100;
 // Used until a sender is given: the warning has nowhere to go.
 class NoWarningSender : public WarningSender {
 public:
-    void SendEmail(const std::string&) override {
+    void SendEmail(const std::string&, Finished) override {
         throw std::runtime_error("The warning e-mail is not available in this build");
     }
 };
@@ -132,6 +132,10 @@ void MonitorSession::stopRequests() {
     emit requestsStopped();
 }
 
+void MonitorSession::warningMailFailed(const std::string& error) {
+    emit errorOccurred(QString::fromUtf8(error));
+}
+
 LogFormat MonitorSession::logFormat() const {
     return {settings_.UseTimeStamp, settings_.Separator, env_.timeSeparator};
 }
@@ -152,6 +156,8 @@ void MonitorSession::stopLog() {
 void MonitorSession::close() {
     Timer2.setEnabled(false);
     Timer1.setEnabled(false);
+    // The program ends; a server that keeps it waiting gets no say in that.
+    sender_->abandon();
     port_.CloseMonitor();
     if (logging()) log_.close();
 }

@@ -33,8 +33,9 @@ namespace pravolix {
 //
 // The road of one reading (`receptionTick`): MonitorReceiver reads the
 // device and cuts a line into a Reading; ReadingEvaluator judges it and has
-// the log record written and the first warning e-mail sent; then one
-// `readingTaken` goes out.
+// the log record written and the first warning e-mail started; then one
+// `readingTaken` goes out. E-mails go out while the ticks go on; a failed
+// one comes back as `errorOccurred` when its send ends.
 class MonitorSession : public QObject, private ReadingOutputs {
     Q_OBJECT
 
@@ -117,6 +118,7 @@ private:
     void writeLogRecord(const std::string& text) override;
     void showState(ReadingState state) override;
     void stopRequests() override;
+    void warningMailFailed(const std::string& error) override;
 
     Environment env_;
     pravolix::Settings settings_;
@@ -137,6 +139,8 @@ private:
     TakenReading current_;
     std::optional<ReadingState> currentState_;
     std::optional<TakenReading> lastTaken_;
+    // A "not answering" or "lost" e-mail is on its way.
+    bool linkMailSending_ = false;
 };
 
 }  // namespace pravolix

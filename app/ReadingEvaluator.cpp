@@ -17,10 +17,8 @@ void ReadingEvaluator::handle(const Reading& reading, const Settings& settings,
         outputs.showState(ReadingState::InitialDelay);
     } else if (LastReading > settings.WLevel) {
         outputs.showState(ReadingState::VacuumWarning);
-        if (settings.UseEM && !MailSent) {
-            sender.SendEmail(warningText(reading.text));
-            MailSent = true;
-        }
+        if (settings.UseEM && !MailSent && !mailSending_)
+            sendWarning(warningText(reading.text), outputs, sender);
     } else {
         outputs.showState(ReadingState::VacuumOk);
     }
@@ -28,6 +26,23 @@ void ReadingEvaluator::handle(const Reading& reading, const Settings& settings,
     if (LastReading < kFaultThreshold) {
         outputs.showState(ReadingState::MonitorError);
         outputs.stopRequests();
+    }
+}
+
+void ReadingEvaluator::sendWarning(const std::string& text, ReadingOutputs& outputs,
+                                   WarningSender& sender) {
+    mailSending_ = true;
+    try {
+        sender.SendEmail(text, [this, &outputs](const std::optional<std::string>& error) {
+            mailSending_ = false;
+            if (error)
+                outputs.warningMailFailed(*error);
+            else
+                MailSent = true;
+        });
+    } catch (...) {
+        mailSending_ = false;
+        throw;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "ReadingEvaluator.h"
 
@@ -20,11 +21,23 @@ public:
     MOCK_METHOD(bool, logging, (), (const, override));
     MOCK_METHOD(void, showState, (ReadingState), (override));
     MOCK_METHOD(void, stopRequests, (), (override));
+    MOCK_METHOD(void, warningMailFailed, (const std::string&), (override));
 };
 
+// A send that starts (or raises at its start) through `Send`; the server's
+// answer comes at once unless the test holds it.
 class MockSender : public WarningSender {
 public:
-    MOCK_METHOD(void, SendEmail, (const std::string&), (override));
+    MOCK_METHOD(void, Send, (const std::string&));
+    void SendEmail(const std::string& text, Finished finished) override {
+        Send(text);
+        if (hold)
+            held = std::move(finished);
+        else
+            finished(std::nullopt);
+    }
+    bool hold = false;
+    Finished held;
 };
 
 class Evaluation : public ::testing::Test {
@@ -46,7 +59,7 @@ TEST_F(Evaluation, StepsRunInOrderWithTheLogBeforeTheVerdict) {
     EXPECT_CALL(outputs, logging()).WillOnce(Return(true));
     EXPECT_CALL(outputs, writeLogRecord("742"));
     EXPECT_CALL(outputs, showState(ReadingState::VacuumWarning));
-    EXPECT_CALL(sender, SendEmail("Vacuum Warning. Vacuum level = 742 mm Hg"));
+    EXPECT_CALL(sender, Send("Vacuum Warning. Vacuum level = 742 mm Hg"));
     evaluator.handle({742, "742"}, settings, outputs, sender);
     EXPECT_TRUE(evaluator.MailSent);
     EXPECT_EQ(evaluator.LastReading, 742);
@@ -77,7 +90,7 @@ TEST_F(Evaluation, MailIsSentOncePerRunAndRetriedAfterAFailure) {
     EXPECT_CALL(outputs, showReadingText).Times(4);
     EXPECT_CALL(outputs, logging()).WillRepeatedly(Return(false));
     EXPECT_CALL(outputs, showState(ReadingState::VacuumWarning)).Times(4);
-    EXPECT_CALL(sender, SendEmail)
+    EXPECT_CALL(sender, Send)
         .WillOnce(Throw(std::runtime_error("550 no such user")))
         .WillOnce(Return());
     EXPECT_THROW(evaluator.handle({200, "200"}, settings, outputs, sender), std::runtime_error);
@@ -89,6 +102,36 @@ TEST_F(Evaluation, MailIsSentOncePerRunAndRetriedAfterAFailure) {
     evaluator.handle({203, "203"}, settings, outputs, sender);
 }
 
+TEST_F(Evaluation, WhileTheMailIsOnItsWayReadingsAreJudgedAndNoSecondOneStarts) {
+    settings.WLevel = 5;
+    sender.hold = true;
+    EXPECT_CALL(outputs, showReadingText).Times(5);
+    EXPECT_CALL(outputs, logging()).WillRepeatedly(Return(false));
+    EXPECT_CALL(outputs, showState(ReadingState::VacuumWarning)).Times(5);
+    EXPECT_CALL(sender, Send("Vacuum Warning. Vacuum level = 200 mm Hg"));
+    evaluator.handle({200, "200"}, settings, outputs, sender);
+    EXPECT_TRUE(evaluator.mailSending());
+    EXPECT_FALSE(evaluator.MailSent) << "not before the server accepted it";
+    {
+        InSequence fault;
+        EXPECT_CALL(outputs, showState(ReadingState::MonitorError));
+        EXPECT_CALL(outputs, stopRequests());
+    }
+    evaluator.handle({7, "7"}, settings, outputs, sender);
+
+    EXPECT_CALL(outputs, warningMailFailed("421 try later"));
+    std::exchange(sender.held, {})(std::string("421 try later"));
+    EXPECT_FALSE(evaluator.MailSent);
+    EXPECT_FALSE(evaluator.mailSending());
+
+    EXPECT_CALL(sender, Send("Vacuum Warning. Vacuum level = 201 mm Hg"));
+    evaluator.handle({201, "201"}, settings, outputs, sender);
+    evaluator.handle({202, "202"}, settings, outputs, sender);
+    std::exchange(sender.held, {})(std::nullopt);
+    EXPECT_TRUE(evaluator.MailSent);
+    evaluator.handle({203, "203"}, settings, outputs, sender);
+}
+
 TEST_F(Evaluation, MailOffAtTheFirstWarningGoesOutLaterWhenSwitchedOn) {
     settings.UseEM = false;
     EXPECT_CALL(outputs, showReadingText).Times(2);
@@ -96,7 +139,7 @@ TEST_F(Evaluation, MailOffAtTheFirstWarningGoesOutLaterWhenSwitchedOn) {
     EXPECT_CALL(outputs, showState(ReadingState::VacuumWarning)).Times(2);
     evaluator.handle({300, "300"}, settings, outputs, sender);
     settings.UseEM = true;
-    EXPECT_CALL(sender, SendEmail("Vacuum Warning. Vacuum level = 301 mm Hg"));
+    EXPECT_CALL(sender, Send("Vacuum Warning. Vacuum level = 301 mm Hg"));
     evaluator.handle({301, "301"}, settings, outputs, sender);
 }
 
