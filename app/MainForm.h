@@ -11,6 +11,7 @@
 #include "MainFormControls.h"
 #include "MainFormEnvironment.h"
 #include "MonitorSession.h"
+#include "PlantNetworkLink.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "StandingErrors.h"
@@ -44,6 +45,7 @@ public:
     void sb6Click();
     void btnSaveAllClick();
     void btnMailServerClick();
+    void btnPlantNetworkClick();
     void btnTrendClick();
 
     void ListMonitors();
@@ -62,6 +64,7 @@ public:
     MonitorSession& session() { return session_; }
     const MonitorSession& session() const { return session_; }
     TrendLauncher& trend() { return *trend_; }
+    PlantNetworkLink& plantNetwork() { return *plantNetwork_; }
 
     void setVisible(bool visible) override;
 
@@ -92,6 +95,7 @@ private:
     SettingsStore store_;
     MonitorSession session_;
     std::unique_ptr<TrendLauncher> trend_;
+    std::unique_ptr<PlantNetworkLink> plantNetwork_;
     bool shown_ = false;
     StandingErrors errors_;
     QString statusText_;

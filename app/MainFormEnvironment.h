@@ -9,6 +9,7 @@
 #include "D2xxFunctions.h"
 #include "MessageBoxes.h"
 #include "MonitorPort.h"
+#include "MqttPart.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "TrendLauncher.h"
@@ -38,6 +39,8 @@ struct MainFormEnvironment {
         editMailServer;
     // Makes the Trend window when the Trend button is first pressed.
     TrendLauncher::Factory makeTrendPart;
+    // Makes the plant network part when publishing or its dialog is first wanted.
+    std::function<std::unique_ptr<MqttPart>()> makeMqttPart;
     char timeSeparator = ':';
 };
 

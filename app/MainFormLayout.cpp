@@ -61,7 +61,7 @@ QToolButton* speedButton(QWidget* page, const char* name, const char* tooltip,
                          int iconSize) {
     auto* button = place(new QToolButton(page), name, left, top, 28, 27);
     button->setShortcut(shortcut);
-    button->setToolTip(withShortcut(QString::fromLatin1(tooltip), shortcut));
+    button->setToolTip(withShortcut(QString::fromUtf8(tooltip), shortcut));
     button->setIcon(QIcon(QString::fromLatin1(icon)));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFocusPolicy(Qt::NoFocus);
@@ -147,6 +147,9 @@ void buildConfigPage(MainFormControls& c) {
     c.btnMailServer =
         speedButton(page, "btnMailServer", "Mail server settings",
                     QKeySequence(Qt::CTRL | Qt::Key_M), ":/icons/mailserver.png", 148, 34, 16);
+    c.btnPlantNetwork =
+        speedButton(page, "btnPlantNetwork", "Plant network…", QKeySequence(Qt::CTRL | Qt::Key_N),
+                    ":/icons/plantnetwork.png", 180, 34, 16);
     c.Label4 = label(page, "Label4", "Name", {0, 70, 37, 16});
     c.edEMName = edit(page, "edEMName", {91, 65, 212, 24});
     c.Label9 = label(page, "Label9", "E-mail", {0, 103, 38, 16});

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "LiveGaps.h"
 #include "TrendPart.h"
 
+class QObject;
+
 namespace pravolix {
+
+class MonitorSession;
 
 // Keeps the run's readings until the Trend window is first wanted, then
 // makes it (the factory loads the module) with those readings and passes it
@@ -19,8 +26,14 @@ public:
 
     TrendLauncher(Factory make, const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes);
 
+    // Feeds the Trend from `session`: its readings, and the runs and link
+    // troubles that break the line.
+    void follow(MonitorSession& session, QObject* context);
+
     void addReading(const TakenReading& reading);
     void setWarningLevel(std::uint16_t level);
+    // Empty for the process's current folder.
+    void setLogFolder(const std::string& folder);
     // Makes the window on the first call; raises std::runtime_error when it
     // cannot be made, at every press.
     void showBeside(const QWidget* mainWindow);
@@ -36,7 +49,10 @@ private:
     const SettingsStore& store_;
     std::shared_ptr<MessageBoxes> boxes_;
     ReadingHistory live_;
+    LiveGaps gaps_;
     std::uint16_t warningLevel_ = 100;
+    QString logFolder_;
+    QString deviceSerial_;
     std::unique_ptr<TrendPart> part_;
 };
 

@@ -1,8 +1,10 @@
 #include "DataLogReader.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pravolix {
 namespace {
@@ -90,7 +92,8 @@ private:
                       ": \"" + cursor.shownLine() + "\"");
 }
 
-void readHeader(LogCursor& cursor) {
+// Returns the serial number.
+std::string readHeader(LogCursor& cursor) {
     const std::string rule(31, '-');
     const auto expect = [&](auto matches) {
         cursor.markLineStart();
@@ -99,13 +102,17 @@ void readHeader(LogCursor& cursor) {
         if (!line || !matches(*line))
             throw NotADataLog("line " + std::to_string(number) + " is not the data log header: \"" +
                               cursor.shownLine() + "\"");
+        return *line;
     };
+    constexpr std::string_view kSerialTitle = "Pravolix Serial Number   : ";
     expect([](std::string_view l) { return l == "ORVANE PRAVOLIX LOG FILE"; });
     expect([&](std::string_view l) { return l == rule; });
     expect([](std::string_view l) { return l.starts_with("Application Version   : "); });
-    expect([](std::string_view l) { return l.starts_with("Pravolix Serial Number   : "); });
+    const std::string_view serial =
+        expect([&](std::string_view l) { return l.starts_with(kSerialTitle); });
     expect([&](std::string_view l) { return l == rule; });
     expect([](std::string_view l) { return l.empty(); });
+    return std::string(serial.substr(kSerialTitle.size()));
 }
 
 std::optional<std::int64_t> takeDateAndTime(LogCursor& cursor, char separator) {
@@ -129,7 +136,39 @@ std::optional<std::int64_t> takeDateAndTime(LogCursor& cursor, char separator) {
     return QDateTime(date, time).toMSecsSinceEpoch();
 }
 
+// The readings of one second spread evenly over it; a gap flagged where a
+// step exceeds three times the median step.
+void placeTimedReadings(std::vector<std::int64_t>& positions, std::vector<bool>& gaps) {
+    for (std::size_t first = 0; first < positions.size();) {
+        std::size_t end = first + 1;
+        while (end < positions.size() && positions[end] == positions[first]) ++end;
+        const auto count = static_cast<std::int64_t>(end - first);
+        for (std::size_t i = first + 1; i < end; ++i)
+            positions[i] += static_cast<std::int64_t>(i - first) * 1000 / count;
+        first = end;
+    }
+    gaps.assign(positions.size(), false);
+    if (positions.size() < 3) return;
+    std::vector<std::int64_t> steps;
+    steps.reserve(positions.size() - 1);
+    for (std::size_t i = 1; i < positions.size(); ++i)
+        steps.push_back(positions[i] - positions[i - 1]);
+    auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    const std::int64_t longest = 3 * std::max<std::int64_t>(*middle, 1);
+    for (std::size_t i = 1; i < positions.size(); ++i) {
+        const std::int64_t step = positions[i] - positions[i - 1];
+        // A clock set back is a break as well.
+        gaps[i] = step > longest || step < 0;
+    }
+}
+
 }  // namespace
+
+std::string dataLogSerial(std::string_view bytes) {
+    LogCursor cursor(bytes);
+    return readHeader(cursor);
+}
 
 ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel) {
     LogCursor cursor(bytes);
@@ -147,6 +186,8 @@ ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel) {
         if (value < 10) return ReadingState::MonitorError;
         return value > warningLevel ? ReadingState::VacuumWarning : ReadingState::VacuumOk;
     };
+    std::vector<std::int64_t> positions;
+    std::vector<std::int16_t> values;
     for (std::int64_t number = 1; !cursor.atEnd(); ++number) {
         cursor.markLineStart();
         std::int64_t position = number;
@@ -157,8 +198,13 @@ ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel) {
         }
         const auto value = cursor.takeReading();
         if (!value || !cursor.takeLineEnd()) refuse(cursor, "a reading");
-        history.append(position, *value, stateOf(*value));
+        positions.push_back(position);
+        values.push_back(static_cast<std::int16_t>(*value));
     }
+    std::vector<bool> gaps(positions.size(), false);
+    if (separator) placeTimedReadings(positions, gaps);
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        history.append(positions[i], values[i], stateOf(values[i]), gaps[i]);
     return history;
 }
 

@@ -32,6 +32,7 @@ TEST_F(MainFormTest, SmallButtonsTakeNoFocusAndNameTheirShortcutInTheTooltip) {
         {"btnTrendConnect", "Trend (Ctrl+T)"},
         {"btnTrendAbout", "Trend (Ctrl+T)"},
         {"btnMailServer", "Mail server settings (Ctrl+M)"},
+        {"btnPlantNetwork", "Plant network\u2026 (Ctrl+N)"},
         {"btnSaveAll", "Save all (Ctrl+S)"},
         {"btnTrendConfig", "Trend (Ctrl+T)"},
     };
