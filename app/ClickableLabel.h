@@ -5,7 +5,8 @@
 
 namespace pravolix {
 
-// A label that runs a handler when clicked.
+// A label that runs a handler when clicked, or on Enter or Space once it has
+// the focus.
 class ClickableLabel : public QLabel {
 public:
     explicit ClickableLabel(QWidget* parent) : QLabel(parent) {}
@@ -13,6 +14,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::function<void()> onClick_;

@@ -1,5 +1,7 @@
 #include "ListBox.h"
 
+#include <QKeyEvent>
+
 namespace pravolix {
 
 namespace {
@@ -34,6 +36,24 @@ void ListBox::selectRow(int row) {
 void ListBox::mousePressEvent(QMouseEvent* event) {
     QListWidget::mousePressEvent(event);
     if (onMouseDown_) onMouseDown_();
+}
+
+void ListBox::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    // With nothing chosen the list would make its first row current, unseen,
+    // and the first Down would choose the second.
+    if (selectedRow() < 0) selectionModel()->clearCurrentIndex();
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (onKeyEnter_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // The row with the focus frame is the one meant, selected or not.
+        if (currentRow() >= 0) selectRow(currentRow());
+        onKeyEnter_();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 }  // namespace pravolix

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolButton>
@@ -128,11 +129,20 @@ void TMainForm::wireHandlers() {
     click(c_.btnSaveAll, &TMainForm::btnSaveAllClick);
     click(c_.btnMailServer, &TMainForm::btnMailServerClick);
     click(c_.btnPlantNetwork, &TMainForm::btnPlantNetworkClick);
-    click(c_.btnTrend, &TMainForm::btnTrendClick);
+    for (QToolButton* trend :
+         {c_.btnTrend, c_.btnTrendConnect, c_.btnTrendAbout, c_.btnTrendConfig})
+        click(trend, &TMainForm::btnTrendClick);
+    // Enter in a configuration field saves, as a form's default button would.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        new QShortcut(
+            QKeySequence(key), c_.tsCal, this, [this] { btnSaveAllClick(); },
+            Qt::WidgetWithChildrenShortcut);
     c_.Label3->setOnClick([this] { Label3Click(); });
     c_.Image1->setOnClick([this] { Image1Click(); });
     c_.lb1->setMouseDown([this] { lb1MouseDown(); });
     c_.lb2->setMouseDown([this] { lb2MouseDown(); });
+    c_.lb1->setKeyEnter([this] { lbKeyEnter(); });
+    c_.lb2->setKeyEnter([this] { lbKeyEnter(); });
     // Releases, blank areas and keys change a selection too, after any mouse-down.
     connect(c_.lb1, &QListWidget::itemSelectionChanged, this,
             [this] { keepListsInStep(c_.lb1, c_.lb2); });
@@ -170,6 +180,9 @@ void TMainForm::FormShow() {
         c_.cb1->setChecked(settings.UseEM);
         c_.edEMName->setText(QString::fromLatin1(settings.EMName));
         c_.edEMAddress->setText(QString::fromLatin1(settings.EMAdd));
+        paintWarningLevel();
+        // The first thing to do is to connect.
+        c_.BitBtn1->setFocus(Qt::OtherFocusReason);
         ListMonitors();
         if (c_.lb1->count() == 1) {
             c_.lb1->selectRow(0);
@@ -223,6 +236,14 @@ void TMainForm::lb1MouseDown() {
 
 void TMainForm::lb2MouseDown() {
     guarded([&] { keepListsInStep(c_.lb2, c_.lb1); });
+}
+
+void TMainForm::lbKeyEnter() {
+    // The lists keep one selection, so either list's Enter connects that monitor.
+    guarded([&] {
+        if (session_.state() == MonitorState::NotConnected && c_.lb1->selectedRow() >= 0)
+            BitBtn1Click();
+    });
 }
 
 void TMainForm::keepListsInStep(const ListBox* from, ListBox* to) {

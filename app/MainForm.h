@@ -37,6 +37,7 @@ public:
     void SpeedButton2Click();
     void lb1MouseDown();
     void lb2MouseDown();
+    void lbKeyEnter();
     void BitBtn1Click();
     void Timer1Timer();
     void Timer2Timer();
@@ -87,6 +88,7 @@ private:
     void paintUnjudgedReading(const QString& text);
     void paintLog(bool logging);
     void paintLink(LinkState link);
+    void paintWarningLevel();
 
     MainFormEnvironment env_;
     MainFormControls c_;

@@ -3,6 +3,8 @@
 class QCheckBox;
 class QColor;
 class QIcon;
+class QKeySequence;
+class QString;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,6 +17,7 @@ namespace pravolix {
 
 class ClickableLabel;
 class ListBox;
+class StatusNotices;
 
 // The pages of pc1, by index.
 enum Page { kReadingPage = 0, kConnectPage = 1, kAboutPage = 2, kConfigPage = 3 };
@@ -26,6 +29,7 @@ struct MainFormControls {
     QPushButton* btnConfig = nullptr;
     QPushButton* btnAbout = nullptr;
     QStatusBar* sb1 = nullptr;
+    StatusNotices* sbNotice = nullptr;
 
     QWidget* tsPH = nullptr;
     QLabel* Label2 = nullptr;
@@ -41,12 +45,14 @@ struct MainFormControls {
     ListBox* lb1 = nullptr;
     ListBox* lb2 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
+    QToolButton* btnTrendConnect = nullptr;
 
     QWidget* tsAbout = nullptr;
     ClickableLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* lbVersion = nullptr;
     ClickableLabel* Label3 = nullptr;
+    QToolButton* btnTrendAbout = nullptr;
 
     QWidget* tsCal = nullptr;
     QLabel* Label5 = nullptr;
@@ -61,7 +67,11 @@ struct MainFormControls {
     QLabel* Label9 = nullptr;
     QLineEdit* edEMAddress = nullptr;
     QToolButton* btnSaveAll = nullptr;
+    QToolButton* btnTrendConfig = nullptr;
 };
+
+// A small picture button's tooltip with its shortcut: "Save all (Ctrl+S)".
+QString withShortcut(const QString& tooltip, const QKeySequence& shortcut);
 
 // Sets the colour a label draws its text in.
 void setTextColour(QWidget* label, const QColor& colour);

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -11,6 +12,7 @@
 #include "ClickableLabel.h"
 #include "ListBox.h"
 #include "MainFormControls.h"
+#include "StatusNotices.h"
 
 namespace pravolix {
 namespace {
@@ -47,18 +49,30 @@ QPushButton* bigButton(QWidget* form, const char* name, const char* text, const 
     button->setFont(pixelFont(kSansFont, 15, true));
     button->setIcon(QIcon(QString::fromLatin1(icon)));
     button->setIconSize(QSize(16, 16));
+    // Enter presses the button that has the focus, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 
-QToolButton* speedButton(QWidget* page, const char* name, const char* tooltip, const char* icon,
-                         int left, int top, int iconSize) {
+// Small picture buttons take no focus, so each has a shortcut, named in its
+// tooltip; a shortcut only acts while its button's page is shown.
+QToolButton* speedButton(QWidget* page, const char* name, const char* tooltip,
+                         const QKeySequence& shortcut, const char* icon, int left, int top,
+                         int iconSize) {
     auto* button = place(new QToolButton(page), name, left, top, 28, 27);
-    button->setToolTip(QString::fromUtf8(tooltip));
+    button->setShortcut(shortcut);
+    button->setToolTip(withShortcut(QString::fromUtf8(tooltip), shortcut));
     button->setIcon(QIcon(QString::fromLatin1(icon)));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
     return button;
+}
+
+// Every page has one; Ctrl+T opens the Trend window wherever the user is.
+QToolButton* trendButton(QWidget* page, const char* name, int left, int top) {
+    return speedButton(page, name, "Trend", QKeySequence(Qt::CTRL | Qt::Key_T), ":/icons/trend.png",
+                       left, top, 16);
 }
 
 QLineEdit* edit(QWidget* page, const char* name, QRect box) {
@@ -75,12 +89,15 @@ void buildReadingPage(MainFormControls& c) {
     setTextColour(c.lbpHValue, QColor(0, 0, 255));
     c.lbWarning = label(page, "lbWarning", "", {7, 101, 228, 28}, pixelFont(kMonoFont, 27, true));
     setTextColour(c.lbWarning, QColor(0, 0, 0));
-    c.sb5 = speedButton(page, "sb5", kCollectHint, ":/icons/collect.png", 286, 105, 16);
-    c.sb6 = speedButton(page, "sb6", "Stop data collection", ":/icons/stop.png", 315, 105, 18);
+    c.sb5 = speedButton(page, "sb5", kCollectHint, QKeySequence(Qt::CTRL | Qt::Key_L),
+                        ":/icons/collect.png", 286, 105, 16);
+    c.sb6 = speedButton(page, "sb6", "Stop data collection",
+                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), ":/icons/stop.png", 315,
+                        105, 18);
     c.sb5->setEnabled(false);
     c.sb6->setEnabled(false);
     // Left of the log buttons, clear of the state text.
-    c.btnTrend = speedButton(page, "btnTrend", "Trend", ":/icons/trend.png", 257, 105, 16);
+    c.btnTrend = trendButton(page, "btnTrend", 257, 105);
 }
 
 void buildConnectPage(MainFormControls& c) {
@@ -90,8 +107,10 @@ void buildConnectPage(MainFormControls& c) {
     c.Label8 = label(page, "Label8", "S/N", {217, 0, 29, 16}, caption);
     c.lb1 = place(new ListBox(page), "lb1", 10, 21, 208, 111);
     c.lb2 = place(new ListBox(page), "lb2", 217, 21, 89, 111);
-    c.SpeedButton2 =
-        speedButton(page, "SpeedButton2", "Refresh", ":/icons/refresh.png", 315, 21, 18);
+    c.SpeedButton2 = speedButton(page, "SpeedButton2", "Refresh", QKeySequence(Qt::Key_F5),
+                                 ":/icons/refresh.png", 315, 21, 18);
+    // Under Refresh, level with the reading page's buttons.
+    c.btnTrendConnect = trendButton(page, "btnTrendConnect", 315, 105);
 }
 
 void buildAboutPage(MainFormControls& c) {
@@ -112,6 +131,9 @@ void buildAboutPage(MainFormControls& c) {
     c.Label3->setCursor(Qt::PointingHandCursor);
     // Sized to its text, keeping its place, as the stand-in font runs wider.
     c.Label3->resize(std::max(108, c.Label3->sizeHint().width()), 20);
+    // The one action on the page besides the mouse's, so the keyboard reaches it too.
+    c.Label3->setFocusPolicy(Qt::StrongFocus);
+    c.btnTrendAbout = trendButton(page, "btnTrendAbout", 315, 105);
 }
 
 void buildConfigPage(MainFormControls& c) {
@@ -122,15 +144,20 @@ void buildConfigPage(MainFormControls& c) {
     c.edWLevel = edit(page, "edWLevel", {298, 0, 48, 24});
     c.cb1 = place(new QCheckBox(QStringLiteral("Use warning e-mail"), page), "cb1", 0, 37, 138, 21);
     c.cb1->setLayoutDirection(Qt::RightToLeft);
-    c.btnMailServer = speedButton(page, "btnMailServer", "Mail server settings",
-                                  ":/icons/mailserver.png", 148, 34, 16);
-    c.btnPlantNetwork = speedButton(page, "btnPlantNetwork", "Plant network…",
-                                    ":/icons/plantnetwork.png", 180, 34, 16);
+    c.btnMailServer =
+        speedButton(page, "btnMailServer", "Mail server settings",
+                    QKeySequence(Qt::CTRL | Qt::Key_M), ":/icons/mailserver.png", 148, 34, 16);
+    c.btnPlantNetwork =
+        speedButton(page, "btnPlantNetwork", "Plant network…", QKeySequence(Qt::CTRL | Qt::Key_N),
+                    ":/icons/plantnetwork.png", 180, 34, 16);
     c.Label4 = label(page, "Label4", "Name", {0, 70, 37, 16});
     c.edEMName = edit(page, "edEMName", {91, 65, 212, 24});
     c.Label9 = label(page, "Label9", "E-mail", {0, 103, 38, 16});
     c.edEMAddress = edit(page, "edEMAddress", {91, 98, 212, 24});
-    c.btnSaveAll = speedButton(page, "btnSaveAll", "Save all", ":/icons/save.png", 313, 97, 16);
+    c.btnSaveAll = speedButton(page, "btnSaveAll", "Save all", QKeySequence(Qt::CTRL | Qt::Key_S),
+                               ":/icons/save.png", 313, 97, 16);
+    // Right of the name field, in the column of Save all.
+    c.btnTrendConfig = trendButton(page, "btnTrendConfig", 313, 63);
 }
 
 QWidget* page(QStackedWidget* container, const char* name) {
@@ -141,6 +168,11 @@ QWidget* page(QStackedWidget* container, const char* name) {
 }
 
 }  // namespace
+
+QString withShortcut(const QString& tooltip, const QKeySequence& shortcut) {
+    return tooltip + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) +
+           QStringLiteral(")");
+}
 
 void setTextColour(QWidget* label, const QColor& colour) {
     QPalette palette = label->palette();
@@ -165,6 +197,7 @@ MainFormControls buildMainFormControls(QWidget* form) {
     c.sb1 = place(new QStatusBar(form), "sb1", 0, 148, 534, 19);
     c.sb1->setSizeGripEnabled(false);
     c.sb1->showMessage(QStringLiteral("Pravolix not connected"));
+    c.sbNotice = new StatusNotices(c.sb1);
 
     c.tsPH = page(c.pc1, "tsPH");
     c.tsConnect = page(c.pc1, "tsConnect");
@@ -176,9 +209,9 @@ MainFormControls buildMainFormControls(QWidget* form) {
     buildConfigPage(c);
 
     // The pages' controls first, then the three large buttons.
-    const QList<QWidget*> tabOrder = {c.lb1,       c.lb2,      c.edDelay,     c.edWLevel,
-                                      c.cb1,       c.edEMName, c.edEMAddress, c.BitBtn1,
-                                      c.btnConfig, c.btnAbout};
+    const QList<QWidget*> tabOrder = {c.lb1,      c.lb2,       c.Label3,   c.edDelay,
+                                      c.edWLevel, c.cb1,       c.edEMName, c.edEMAddress,
+                                      c.BitBtn1,  c.btnConfig, c.btnAbout};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     return c;

@@ -7,6 +7,7 @@
 #include "AppConstants.h"
 #include "IntegerText.h"
 #include "MainForm.h"
+#include "StatusNotices.h"
 
 namespace pravolix {
 namespace {
@@ -33,15 +34,31 @@ void TMainForm::sb6Click() {
 void TMainForm::paintLog(bool logging) {
     c_.sb5->setEnabled(!logging);
     c_.sb6->setEnabled(logging);
-    // The status bar's texts are fixed, so the open log's full path goes in the hint.
-    QString hint = QString::fromLatin1(kCollectHint);
-    if (logging) {
-        const std::string folder = env_.logDirectory.empty() ? "" : env_.logDirectory + "/";
-        hint +=
-            QStringLiteral("\nWriting ") +
-            QFileInfo(QString::fromStdString(folder + session_.logFileName())).absoluteFilePath();
+    QString hint = withShortcut(QString::fromLatin1(kCollectHint), c_.sb5->shortcut());
+    if (!logging) {
+        c_.sb5->setToolTip(hint);
+        c_.sbNotice->withdraw(StatusNotices::Kind::LogFile);
+        return;
     }
-    c_.sb5->setToolTip(hint);
+    // The open log's full path, in the hint and beside the status bar's own text.
+    const std::string folder = env_.logDirectory.empty() ? "" : env_.logDirectory + "/";
+    const QString writing =
+        QStringLiteral("Writing ") +
+        QFileInfo(QString::fromStdString(folder + session_.logFileName())).absoluteFilePath();
+    c_.sb5->setToolTip(hint + QStringLiteral("\n") + writing);
+    c_.sbNotice->post(StatusNotices::Kind::LogFile, writing);
+}
+
+void TMainForm::paintWarningLevel() {
+    const std::uint16_t level = session_.settings().WLevel;
+    if (!ReadingEvaluator::levelAboveAnyReading(level)) {
+        c_.sbNotice->withdraw(StatusNotices::Kind::WarningLevel);
+        return;
+    }
+    c_.sbNotice->post(StatusNotices::Kind::WarningLevel,
+                      QStringLiteral("Warning level %1 mm Hg is above any reading: no warning "
+                                     "will be given")
+                          .arg(level));
 }
 
 void TMainForm::btnSaveAllClick() {
@@ -51,6 +68,7 @@ void TMainForm::btnSaveAllClick() {
         settings.UseEM = c_.cb1->isChecked();
         store_.writeDelay(settings.Delay);
         settings.WLevel = low16(fieldInteger(c_.edWLevel));
+        paintWarningLevel();
         store_.writeWLevel(settings.WLevel);
         trend_->setWarningLevel(settings.WLevel);
         store_.writeUseEM(settings.UseEM);

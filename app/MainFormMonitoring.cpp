@@ -52,6 +52,8 @@ void TMainForm::BitBtn1Click() {
                     env_.boxes->showMessage(QStringLiteral("Select Pravolix first"), this);
                     ListMonitors();
                     c_.pc1->setCurrentIndex(kConnectPage);
+                    // Ready for the arrow keys and Enter.
+                    c_.lb1->setFocus(Qt::OtherFocusReason);
                     return;
                 }
                 USBConnect();
@@ -90,6 +92,8 @@ void TMainForm::paintConnected(const QString& serial) {
     c_.BitBtn1->setText(QStringLiteral("Monitor"));
     c_.pc1->setCurrentIndex(kReadingPage);
     showStatus(QStringLiteral("Pravolix S/N ") + serial + QStringLiteral(" connected"));
+    // The list the monitor was chosen in is hidden now; the next step is Monitor.
+    c_.BitBtn1->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::paintState(MonitorState state) {

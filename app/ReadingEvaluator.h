@@ -33,6 +33,8 @@ public:
     static constexpr std::uint16_t kFaultThreshold = 10;
 
     static std::string warningText(const std::string& readingText);
+    // A level above every reading a monitor can send never warns.
+    static bool levelAboveAnyReading(std::uint16_t level) { return level > kHighestReading; }
 
     void startMonitoring() { ReadingCount = 0; }
 

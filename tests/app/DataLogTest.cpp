@@ -52,11 +52,12 @@ TEST_F(MainFormTest, LogButtonsAndAnEmptyLog) {
     EXPECT_TRUE(form->session().logging());
     EXPECT_FALSE(c().sb5->isEnabled());
     EXPECT_TRUE(c().sb6->isEnabled());
-    EXPECT_EQ(c().sb5->toolTip().toStdString(), "Collect vacuum data to disk\nWriting " + logPath())
+    EXPECT_EQ(c().sb5->toolTip().toStdString(),
+              "Collect vacuum data to disk (Ctrl+L)\nWriting " + logPath())
         << "the full path, while the status bar keeps its texts";
     form->sb6Click();
     EXPECT_FALSE(form->session().logging());
-    EXPECT_EQ(c().sb5->toolTip().toStdString(), "Collect vacuum data to disk");
+    EXPECT_EQ(c().sb5->toolTip().toStdString(), "Collect vacuum data to disk (Ctrl+L)");
     EXPECT_TRUE(c().sb5->isEnabled());
     EXPECT_FALSE(c().sb6->isEnabled());
     const std::string log = readFile(logPath());

@@ -27,6 +27,7 @@ void MainFormTest::start(const std::string& settings, bool show) {
         return made;
     };
     env.makeTrendPart = trendPart ? trendPart : trendInProcess();
+    env.openUrl = [this](const QUrl& url) { opened.push_back(url); };
     form = std::make_unique<TMainForm>(std::move(env));
     if (show) form->show();
 }

@@ -83,6 +83,8 @@ protected:
     FakeWarningSender* sender = nullptr;
     QDateTime clock;
     int pauses = 0;
+    // Web addresses the window asked the browser to open.
+    std::vector<QUrl> opened;
     std::unique_ptr<TMainForm> form;
 };
 

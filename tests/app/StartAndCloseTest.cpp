@@ -218,16 +218,7 @@ TEST_F(MainFormTest, NavigationAndAccessKeys) {
 }
 
 TEST_F(MainFormTest, AboutPageOpensTheMakersPage) {
-    std::vector<QUrl> opened;
-    start("", false);
-    // Rebuild with a recording browser.
-    MainFormEnvironment env;
-    env.d2xx = fake.functions();
-    env.iniPath = iniPath();
-    env.boxes = boxes;
-    env.openUrl = [&](const QUrl& url) { opened.push_back(url); };
-    form = std::make_unique<TMainForm>(std::move(env));
-    form->show();
+    start();
     QTest::mouseClick(c().Label3, Qt::LeftButton);
     QTest::mouseClick(c().Image1, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 2u);

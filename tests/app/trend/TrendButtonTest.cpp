@@ -4,8 +4,8 @@
 #include <QXYSeries>
 
 #include "MainFormFixture.h"
-#include "trend/TrendInProcess.h"
 #include "TrendChart.h"
+#include "trend/TrendInProcess.h"
 
 namespace pravolix::test {
 namespace {
@@ -17,7 +17,7 @@ TEST_F(MainFormTest, TrendButtonSitsFreeOnTheReadingPage) {
     ASSERT_NE(trend, nullptr);
     EXPECT_EQ(trend->parentWidget(), c().tsPH);
     EXPECT_EQ(trend->geometry(), QRect(257, 105, 28, 27));
-    EXPECT_EQ(trend->toolTip(), "Trend");
+    EXPECT_EQ(trend->toolTip(), "Trend (Ctrl+T)");
     EXPECT_EQ(trend->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(trend->icon().isNull());
     for (const QWidget* other : c().tsPH->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

@@ -1,0 +1,89 @@
+// The status bar's notices beside its connection texts: a warning level no
+// reading can pass, and the path of the log being written.
+#include <QFileInfo>
+#include <QFontMetrics>
+
+#include "MainFormFixture.h"
+#include "StatusNotices.h"
+
+namespace pravolix::test {
+namespace {
+
+std::string notice(const MainFormControls& c) {
+    return c.sbNotice->isVisible() ? c.sbNotice->text().toStdString() : "";
+}
+
+struct LevelCase {
+    const char* stored;
+    const char* typed;
+    const char* atStart;
+    const char* afterSaveAll;
+};
+
+class WarningLevelNotice : public MainFormTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(WarningLevelNotice, AtStartAndAfterSaveAll) {
+    start(std::string("[Config]\nWLevel=") + GetParam().stored + "\n");
+    EXPECT_EQ(notice(c()), GetParam().atStart);
+    EXPECT_EQ(status(), "Pravolix not connected") << "the connection text stays";
+    c().edWLevel->setText(QString::fromLatin1(GetParam().typed));
+    form->btnSaveAllClick();
+    EXPECT_EQ(notice(c()), GetParam().afterSaveAll);
+    EXPECT_EQ(status(), "Pravolix not connected");
+}
+
+const std::string kNever65535 =
+    "Warning level 65535 mm Hg is above any reading: no warning will be given";
+const std::string kNever1000 =
+    "Warning level 1000 mm Hg is above any reading: no warning will be given";
+
+INSTANTIATE_TEST_SUITE_P(Table, WarningLevelNotice,
+                         ::testing::Values(LevelCase{"100", "-1", "", kNever65535.c_str()},
+                                           LevelCase{"65535", "999", kNever65535.c_str(), ""},
+                                           LevelCase{"999", "1000", "", kNever1000.c_str()},
+                                           LevelCase{"1000", "$FFFF", kNever1000.c_str(),
+                                                     kNever65535.c_str()},
+                                           LevelCase{"-1", "100", kNever65535.c_str(), ""}));
+
+TEST_F(MainFormTest, TheLogPathIsShownWhileItIsWrittenBesideTheConnectionText) {
+    attach({monitor("FT123456")});
+    start("[Config]\nWLevel=65535\n");
+    ASSERT_EQ(status(), "Pravolix S/N FT123456 connected");
+    // Beside the longer connection text the warning is cut in the middle.
+    const auto warningShown = [&] {
+        const std::string text = notice(c());
+        return c().sbNotice->toolTip().toStdString() == kNever65535 &&
+               text.starts_with("Warning level 65535 mm Hg") &&
+               text.ends_with("no warning will be given");
+    };
+    EXPECT_TRUE(warningShown()) << notice(c());
+    form->sb5Click();
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(logPath())));
+    EXPECT_EQ(notice(c()), "Writing " + logPath());
+    EXPECT_EQ(status(), "Pravolix S/N FT123456 connected");
+    // The connection text keeps its whole width left of the notice.
+    const int textWidth =
+        QFontMetrics(c().sb1->font()).horizontalAdvance(c().sb1->currentMessage());
+    EXPECT_GT(c().sbNotice->geometry().left(), textWidth);
+    form->sb6Click();
+    EXPECT_TRUE(warningShown()) << "the notice the log covered comes back";
+}
+
+TEST_F(MainFormTest, ANoticeTooLongForTheRestOfTheBarIsCutInTheMiddleAndWholeInItsTooltip) {
+    attach({monitor("FT123456")});
+    start();
+    const QString longPath = QStringLiteral("Writing /") + QString(120, QLatin1Char('d')) +
+                             QStringLiteral("/PRAVOLIX_240131_142501.txt");
+    c().sbNotice->post(StatusNotices::Kind::LogFile, longPath);
+    const QString shown = c().sbNotice->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Writing /ddd"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("_142501.txt"))) << shown.toStdString();
+    EXPECT_LT(shown.size(), longPath.size());
+    EXPECT_EQ(c().sbNotice->toolTip(), longPath);
+    const int textWidth =
+        QFontMetrics(c().sb1->font()).horizontalAdvance(c().sb1->currentMessage());
+    EXPECT_GT(c().sbNotice->geometry().left(), textWidth);
+}
+
+}  // namespace
+}  // namespace pravolix::test
