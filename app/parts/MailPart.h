@@ -17,6 +17,11 @@ namespace pravolix {
 // and credential store libraries are not loaded before the window shows.
 class MailPart {
 public:
+    // The module's entry point takes nothing and returns a new MailPart that
+    // the caller owns.
+    static constexpr const char* kEntryName = "pravolix_mail_part_create";
+    static constexpr const char* kName = "mail";
+
     virtual ~MailPart() = default;
 
     // Sends with the values the references hold at the time of each send.
@@ -28,9 +33,5 @@ public:
     // Starts reading the password from the credential store without waiting.
     virtual void startReadingPassword() = 0;
 };
-
-// The module's entry point: a new MailPart that the caller owns.
-using MailPartEntry = MailPart* (*)();
-inline constexpr const char* kMailPartEntryName = "pravolix_mail_part_create";
 
 }  // namespace pravolix

@@ -5,8 +5,7 @@
 namespace pravolix {
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
-const std::string kRule(31, '-');
+const std::string kLineEnd(kLogLineEnd);
 
 std::string twoDigits(int value) {
     return std::string{char('0' + value / 10 % 10), char('0' + value % 10)};
@@ -31,12 +30,14 @@ std::string LogFormat::fileName(const QDateTime& start) {
 }
 
 std::string LogFormat::header(const std::string& version, const std::string& serial) const {
-    std::string text = std::string("ORVANE PRAVOLIX LOG FILE") + kLineEnd + kRule + kLineEnd +
-                       "Application Version   : " + version + kLineEnd +
-                       "Pravolix Serial Number   : " + serial + kLineEnd + kRule + kLineEnd +
-                       kLineEnd;
+    const std::string values[] = {version, serial};
+    const std::string* value = values;
+    std::string text;
+    for (const LogHeaderLine& line : kLogHeader)
+        text += std::string(line.text) + (line.labelled ? *value++ : "") + kLineEnd;
     if (useTimeStamp)
-        text += std::string("DATE") + separator + "TIME" + separator + "mm Hg" + kLineEnd;
+        text += std::string(kLogColumnTitles[0]) + separator + std::string(kLogColumnTitles[1]) +
+                separator + std::string(kLogColumnTitles[2]) + kLineEnd;
     return text;
 }
 

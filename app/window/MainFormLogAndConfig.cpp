@@ -36,10 +36,8 @@ void TMainForm::paintLog(bool logging) {
     // The status bar's texts are fixed, so the open log's full path goes in the hint.
     QString hint = QString::fromLatin1(kCollectHint);
     if (logging) {
-        const std::string folder = env_.logDirectory.empty() ? "" : env_.logDirectory + "/";
-        hint +=
-            QStringLiteral("\nWriting ") +
-            QFileInfo(QString::fromStdString(folder + session_.logFileName())).absoluteFilePath();
+        hint += QStringLiteral("\nWriting ") +
+                QFileInfo(QString::fromStdString(session_.logFilePath())).absoluteFilePath();
     }
     c_.sb5->setToolTip(hint);
 }
@@ -52,7 +50,7 @@ void TMainForm::btnSaveAllClick() {
         store_.writeDelay(settings.Delay);
         settings.WLevel = low16(fieldInteger(c_.edWLevel));
         store_.writeWLevel(settings.WLevel);
-        trend_->setWarningLevel(settings.WLevel);
+        trend_->warningLevelChanged();
         store_.writeUseEM(settings.UseEM);
         settings.EMName = fieldText(c_.edEMName);
         store_.writeEMName(settings.EMName);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ReadingEvaluator.h"
+#include "ReadingState.h"
 #include "TakenReading.h"
 
 namespace pravolix {

@@ -1,7 +1,5 @@
 #include "MailPartLoader.h"
 
-#include "ModuleEntry.h"
-
 namespace pravolix {
 
 namespace {
@@ -26,20 +24,6 @@ private:
 };
 
 }  // namespace
-
-MailPartLoader::MailPartLoader(Factory make) : make_(std::move(make)) {}
-
-MailPartLoader::Factory MailPartLoader::fromModule(const QString& path) {
-    return [path] {
-        auto entry = reinterpret_cast<MailPartEntry>(moduleEntry(path, kMailPartEntryName, "mail"));
-        return std::unique_ptr<MailPart>(entry());
-    };
-}
-
-MailPart& MailPartLoader::part() {
-    if (!part_) part_ = make_();
-    return *part_;
-}
 
 std::unique_ptr<WarningSender> deferredWarningSender(MailPartLoader& loader,
                                                      const Settings& settings,

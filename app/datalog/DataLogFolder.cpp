@@ -12,4 +12,8 @@ std::string dataLogFolder(const std::string& currentFolder, const std::string& d
     return documentsFolder;
 }
 
+std::string dataLogPath(const std::string& folder, const std::string& fileName) {
+    return folder.empty() ? fileName : folder + "/" + fileName;
+}
+
 }  // namespace pravolix

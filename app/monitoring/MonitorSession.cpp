@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "AppConstants.h"
+#include "DataLogFolder.h"
 #include "LogFormat.h"
 
 namespace pravolix {
@@ -132,14 +133,17 @@ void MonitorSession::stopRequests() {
     emit requestsStopped();
 }
 
+std::string MonitorSession::logFilePath() const {
+    return dataLogPath(env_.logDirectory, logFileName_);
+}
+
 LogFormat MonitorSession::logFormat() const {
     return {settings_.UseTimeStamp, settings_.Separator, env_.timeSeparator};
 }
 
 void MonitorSession::startLog() {
     logFileName_ = LogFormat::fileName(env_.now());
-    const std::string folder = env_.logDirectory.empty() ? "" : env_.logDirectory + "/";
-    log_.create(folder + logFileName_);
+    log_.create(logFilePath());
     emit logStarted(QString::fromLatin1(logFileName_));
     log_.write(logFormat().header(AppVersion, deviceSerial_));
 }

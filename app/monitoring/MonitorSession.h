@@ -79,6 +79,8 @@ public:
     const std::string& deviceSerial() const { return deviceSerial_; }
     bool logging() const override { return log_.isOpen(); }
     const std::string& logFileName() const { return logFileName_; }
+    // Where the open or last log is, relative to the current folder.
+    std::string logFilePath() const;
     const PeriodicTimer& timer1() const { return Timer1; }
     const PeriodicTimer& timer2() const { return Timer2; }
     const ReadingEvaluator& evaluator() const { return evaluator_; }

@@ -1,5 +1,7 @@
 #include "ReadingEvaluator.h"
 
+#include "VacuumRule.h"
+
 namespace pravolix {
 
 std::string ReadingEvaluator::warningText(const std::string& readingText) {
@@ -15,7 +17,7 @@ void ReadingEvaluator::handle(const Reading& reading, const Settings& settings,
     if (ReadingCount < settings.Delay) {
         ++ReadingCount;
         outputs.showState(ReadingState::InitialDelay);
-    } else if (LastReading > settings.WLevel) {
+    } else if (VacuumRule::isWarning(LastReading, settings.WLevel)) {
         outputs.showState(ReadingState::VacuumWarning);
         if (settings.UseEM && !MailSent) {
             sender.SendEmail(warningText(reading.text));
@@ -25,7 +27,7 @@ void ReadingEvaluator::handle(const Reading& reading, const Settings& settings,
         outputs.showState(ReadingState::VacuumOk);
     }
 
-    if (LastReading < kFaultThreshold) {
+    if (VacuumRule::isFault(LastReading)) {
         outputs.showState(ReadingState::MonitorError);
         outputs.stopRequests();
     }

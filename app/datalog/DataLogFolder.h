@@ -8,4 +8,7 @@ namespace pravolix {
 // there; otherwise `documentsFolder`, made when missing.
 std::string dataLogFolder(const std::string& currentFolder, const std::string& documentsFolder);
 
+// The log `fileName` in `folder` ("" for the current folder).
+std::string dataLogPath(const std::string& folder, const std::string& fileName);
+
 }  // namespace pravolix

@@ -19,16 +19,6 @@
 namespace pravolix {
 namespace {
 
-MonitorSession::Environment sessionEnvironment(const MainFormEnvironment& env) {
-    MonitorSession::Environment session;
-    session.d2xx = env.d2xx;
-    session.sleep = env.sleep;
-    if (env.now) session.now = env.now;
-    session.logDirectory = env.logDirectory;
-    session.timeSeparator = env.timeSeparator;
-    return session;
-}
-
 std::vector<QRect> screenAreas() {
     std::vector<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->geometry());
@@ -41,7 +31,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
     : env_(std::move(environment)),
       c_(buildMainFormControls(this)),
       store_(env_.iniPath),
-      session_(sessionEnvironment(env_)) {
+      session_(env_) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Pravolix"));
     // The task bar names the program; the caption names the window.
@@ -51,7 +41,8 @@ TMainForm::TMainForm(MainFormEnvironment environment)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(534, 167);
-    trend_ = std::make_unique<TrendLauncher>(env_.makeTrendPart, store_, env_.boxes);
+    trend_ = std::make_unique<TrendLauncher>(env_.makeTrendPart, session_.settings(), store_,
+                                             env_.boxes);
     if (env_.makeWarningSender)
         session_.setWarningSender(
             env_.makeWarningSender(session_.settings(), store_, session_.deviceSerial()));
@@ -118,7 +109,6 @@ void TMainForm::FormCreate() {
     guarded([&] {
         store_.load(session_.settings(),
                     [&](std::uint32_t interval) { session_.setRequestInterval(interval); });
-        trend_->setWarningLevel(session_.settings().WLevel);
         c_.pc1->setCurrentIndex(kAboutPage);
     });
 }
@@ -162,9 +152,7 @@ void TMainForm::FormClose() {
     // Every step runs even when one before it failed.
     guarded([&] { session_.close(); });
     guarded([&] { store_.storeWindowPosition(pos().y(), pos().x()); });
-    guarded([&] {
-        trend_->closeWindow();
-    });
+    guarded([&] { trend_->closeWindow(); });
     // The timers are off, so the boxes of the close can be shown before the
     // window goes; queued, they would be lost with the ending event loop.
     showPendingErrors();

@@ -1,26 +1,31 @@
 #pragma once
 
-#include <functional>
+#include <QString>
 #include <memory>
 
+#include "PartLoader.h"
+#include "Settings.h"
 #include "TrendPart.h"
 
 namespace pravolix {
 
 // Keeps the run's readings until the Trend window is first wanted, then
 // makes it (the factory loads the module) with those readings and passes it
-// every further one.
+// every further one. The warning level is the settings' own.
 class TrendLauncher {
 public:
-    using Factory = std::function<std::unique_ptr<TrendPart>(
-        const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes, ReadingHistory& live)>;
+    using Loader =
+        PartLoader<TrendPart, const SettingsStore&, std::shared_ptr<MessageBoxes>, ReadingHistory&>;
+    using Factory = Loader::Factory;
     // The factory that loads the module file `path` and calls its entry point.
-    static Factory fromModule(const QString& path);
+    static Factory fromModule(const QString& path) { return Loader::fromModule(path); }
 
-    TrendLauncher(Factory make, const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes);
+    TrendLauncher(Factory make, const Settings& settings, const SettingsStore& store,
+                  std::shared_ptr<MessageBoxes> boxes);
 
     void addReading(const TakenReading& reading);
-    void setWarningLevel(std::uint16_t level);
+    // The warning level in the settings has changed.
+    void warningLevelChanged();
     // Makes the window on the first call; raises std::runtime_error when it
     // cannot be made, at every press.
     void showBeside(const QWidget* mainWindow);
@@ -29,15 +34,14 @@ public:
 
     const ReadingHistory& liveHistory() const;
     // Null until the window has been made.
-    TrendPart* part() const { return part_.get(); }
+    TrendPart* part() const { return loader_.made(); }
 
 private:
-    Factory make_;
+    Loader loader_;
+    const Settings& settings_;
     const SettingsStore& store_;
     std::shared_ptr<MessageBoxes> boxes_;
     ReadingHistory live_;
-    std::uint16_t warningLevel_ = 100;
-    std::unique_ptr<TrendPart> part_;
 };
 
 }  // namespace pravolix

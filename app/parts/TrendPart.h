@@ -17,6 +17,12 @@ namespace pravolix {
 // (TrendLauncher), so that Qt Charts and OpenGL are not loaded at start.
 class TrendPart {
 public:
+    // The module's entry point takes the settings store, the message boxes
+    // and the run's readings so far, and returns a new TrendPart that the
+    // caller owns.
+    static constexpr const char* kEntryName = "pravolix_trend_part_create";
+    static constexpr const char* kName = "trend";
+
     virtual ~TrendPart() = default;
 
     virtual QWidget* widget() = 0;
@@ -26,11 +32,5 @@ public:
     virtual void showBeside(const QWidget* mainWindow) = 0;
     virtual const ReadingHistory& liveHistory() const = 0;
 };
-
-// The module's entry point: a new TrendPart, which the caller owns, holding
-// the readings of the run so far.
-using TrendPartEntry = TrendPart* (*)(const SettingsStore& store,
-                                      std::shared_ptr<MessageBoxes> boxes, ReadingHistory& live);
-inline constexpr const char* kTrendPartEntryName = "pravolix_trend_part_create";
 
 }  // namespace pravolix

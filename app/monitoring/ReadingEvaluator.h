@@ -26,8 +26,6 @@ public:
 // fault threshold, and sends the first warning e-mail of the run.
 class ReadingEvaluator {
 public:
-    static constexpr std::uint16_t kFaultThreshold = 10;
-
     static std::string warningText(const std::string& readingText);
 
     void startMonitoring() { ReadingCount = 0; }

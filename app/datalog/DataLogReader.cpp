@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "LogFormat.h"
+#include "VacuumRule.h"
+
 namespace pravolix {
 namespace {
 
@@ -91,21 +94,16 @@ private:
 }
 
 void readHeader(LogCursor& cursor) {
-    const std::string rule(31, '-');
-    const auto expect = [&](auto matches) {
+    for (const LogHeaderLine& expected : kLogHeader) {
         cursor.markLineStart();
         const int number = cursor.lineNumber() + 1;
         const auto line = cursor.headerLine();
-        if (!line || !matches(*line))
+        const bool matches =
+            line && (expected.labelled ? line->starts_with(expected.text) : *line == expected.text);
+        if (!matches)
             throw NotADataLog("line " + std::to_string(number) + " is not the data log header: \"" +
                               cursor.shownLine() + "\"");
-    };
-    expect([](std::string_view l) { return l == "ORVANE PRAVOLIX LOG FILE"; });
-    expect([&](std::string_view l) { return l == rule; });
-    expect([](std::string_view l) { return l.starts_with("Application Version   : "); });
-    expect([](std::string_view l) { return l.starts_with("Pravolix Serial Number   : "); });
-    expect([&](std::string_view l) { return l == rule; });
-    expect([](std::string_view l) { return l.empty(); });
+    }
 }
 
 std::optional<std::int64_t> takeDateAndTime(LogCursor& cursor, char separator) {
@@ -136,17 +134,13 @@ ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel) {
     readHeader(cursor);
     cursor.markLineStart();
     std::optional<char> separator;
-    if (cursor.take("DATE")) {
+    if (cursor.take(kLogColumnTitles[0])) {
         separator = cursor.takeAny();
-        if (!separator || !cursor.take("TIME") || cursor.takeAny() != separator ||
-            !cursor.take("mm Hg") || !cursor.takeLineEnd())
+        if (!separator || !cursor.take(kLogColumnTitles[1]) || cursor.takeAny() != separator ||
+            !cursor.take(kLogColumnTitles[2]) || !cursor.takeLineEnd())
             refuse(cursor, "the column titles");
     }
     ReadingHistory history(separator.has_value());
-    const auto stateOf = [&](int value) {
-        if (value < 10) return ReadingState::MonitorError;
-        return value > warningLevel ? ReadingState::VacuumWarning : ReadingState::VacuumOk;
-    };
     for (std::int64_t number = 1; !cursor.atEnd(); ++number) {
         cursor.markLineStart();
         std::int64_t position = number;
@@ -157,7 +151,7 @@ ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel) {
         }
         const auto value = cursor.takeReading();
         if (!value || !cursor.takeLineEnd()) refuse(cursor, "a reading");
-        history.append(position, *value, stateOf(*value));
+        history.append(position, *value, VacuumRule::loggedState(*value, warningLevel));
     }
     return history;
 }
