@@ -101,32 +101,35 @@ void MonitorSession::receptionTick() {
 }
 
 void MonitorSession::takeReading(const Reading& reading) {
-    current_ = {reading.value, reading.text, env_.now(), ReadingState::VacuumOk};
-    currentState_.reset();
-    std::optional<QString> failure;
+    TakenReading taken{reading.value, reading.text, env_.now(), ReadingState::VacuumOk};
     try {
-        evaluator_.handle(reading, settings_, *this, *sender_);
+        if (logging()) log_.write(logFormat().record(taken.text, taken.time));
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        // Without its record the reading is shown but not judged.
+        emit readingNotJudged(QString::fromLatin1(taken.text));
+        emit errorOccurred(QString::fromUtf8(error.what()));
+        return;
     }
-    // A failed e-mail leaves the reading judged; a failed log record does not.
-    if (currentState_) {
-        current_.state = *currentState_;
-        lastTaken_ = current_;
-        emit readingTaken(current_);
-    } else {
-        emit readingNotJudged(QString::fromLatin1(current_.text));
+    const Verdict verdict = evaluator_.judge(taken.value, settings_);
+    taken.state = verdict.state;
+    std::optional<QString> mailFailure;
+    if (verdict.warningMailDue) {
+        try {
+            sender_->SendEmail(ReadingEvaluator::warningText(taken.text));
+            evaluator_.warningMailSent();
+        } catch (const std::exception& error) {
+            mailFailure = QString::fromUtf8(error.what());
+        }
     }
-    if (failure) emit errorOccurred(*failure);
+    // A failed e-mail ends the reading's road before the fault check.
+    if (verdict.fault && !mailFailure) {
+        taken.state = ReadingState::MonitorError;
+        stopRequests();
+    }
+    lastTaken_ = taken;
+    emit readingTaken(taken);
+    if (mailFailure) emit errorOccurred(*mailFailure);
 }
-
-void MonitorSession::showReadingText(const std::string&) {}
-
-void MonitorSession::writeLogRecord(const std::string& text) {
-    log_.write(logFormat().record(text, current_.time));
-}
-
-void MonitorSession::showState(ReadingState state) { currentState_ = state; }
 
 void MonitorSession::stopRequests() {
     Timer1.setEnabled(false);

@@ -31,11 +31,12 @@ namespace pravolix {
 // sender, and reports what happens as signals. Errors of its own ticks come
 // out as `errorOccurred`; the calls a window makes raise them instead.
 //
-// The road of one reading (`receptionTick`): MonitorReceiver reads the
-// device and cuts a line into a Reading; ReadingEvaluator judges it and has
-// the log record written and the first warning e-mail sent; then one
-// `readingTaken` goes out.
-class MonitorSession : public QObject, private ReadingOutputs {
+// The road of one reading (`receptionTick`, then `takeReading`), top-down:
+// MonitorReceiver reads the device and cuts a line into a Reading; the link
+// watch hears it; its log record is written; ReadingEvaluator gives the
+// verdict; the warning e-mail goes when due; a fault stops the requests;
+// then one `readingTaken` goes out.
+class MonitorSession : public QObject {
     Q_OBJECT
 
 public:
@@ -77,7 +78,7 @@ public:
     MonitorState state() const { return state_; }
     LinkState link() const { return link_.state(); }
     const std::string& deviceSerial() const { return deviceSerial_; }
-    bool logging() const override { return log_.isOpen(); }
+    bool logging() const { return log_.isOpen(); }
     const std::string& logFileName() const { return logFileName_; }
     // Where the open or last log is, relative to the current folder.
     std::string logFilePath() const;
@@ -114,11 +115,7 @@ private:
     void sendLinkMailWhenDue(LinkWatch::Time now);
     bool requestsRunning() const { return Timer1.enabled() && Timer1.firing(); }
 
-    // ReadingOutputs: where the evaluator's steps land.
-    void showReadingText(const std::string& text) override;
-    void writeLogRecord(const std::string& text) override;
-    void showState(ReadingState state) override;
-    void stopRequests() override;
+    void stopRequests();
 
     Environment env_;
     pravolix::Settings settings_;
@@ -135,9 +132,6 @@ private:
     MonitorState state_ = MonitorState::NotConnected;
     std::string deviceSerial_;
     std::string logFileName_;
-    // The reading on its way through the evaluator.
-    TakenReading current_;
-    std::optional<ReadingState> currentState_;
     std::optional<TakenReading> lastTaken_;
 };
 

@@ -8,29 +8,19 @@ std::string ReadingEvaluator::warningText(const std::string& readingText) {
     return "Vacuum Warning. Vacuum level = " + readingText + " mm Hg";
 }
 
-void ReadingEvaluator::handle(const Reading& reading, const Settings& settings,
-                              ReadingOutputs& outputs, WarningSender& sender) {
-    LastReading = static_cast<std::uint16_t>(reading.value);
-    outputs.showReadingText(reading.text);
-    if (outputs.logging()) outputs.writeLogRecord(reading.text);
-
+Verdict ReadingEvaluator::judge(int value, const Settings& settings) {
+    LastReading = VacuumRule::held(value);
+    Verdict verdict;
     if (ReadingCount < settings.Delay) {
         ++ReadingCount;
-        outputs.showState(ReadingState::InitialDelay);
+        verdict.state = ReadingState::InitialDelay;
     } else if (VacuumRule::isWarning(LastReading, settings.WLevel)) {
-        outputs.showState(ReadingState::VacuumWarning);
-        if (settings.UseEM && !MailSent) {
-            sender.SendEmail(warningText(reading.text));
-            MailSent = true;
-        }
-    } else {
-        outputs.showState(ReadingState::VacuumOk);
+        verdict.state = ReadingState::VacuumWarning;
+        verdict.warningMailDue = settings.UseEM && !MailSent;
     }
-
-    if (VacuumRule::isFault(LastReading)) {
-        outputs.showState(ReadingState::MonitorError);
-        outputs.stopRequests();
-    }
+    // The fault check follows every branch, the initial delay included.
+    verdict.fault = VacuumRule::isFault(LastReading);
+    return verdict;
 }
 
 }  // namespace pravolix

@@ -3,36 +3,32 @@
 #include <cstdint>
 #include <string>
 
-#include "Reading.h"
 #include "ReadingState.h"
 #include "Settings.h"
-#include "WarningSender.h"
 
 namespace pravolix {
 
-// What a reading changes on the window, in the order the reading step needs.
-class ReadingOutputs {
-public:
-    virtual ~ReadingOutputs() = default;
-    virtual void showReadingText(const std::string& text) = 0;
-    // Only called while a log is open; may raise.
-    virtual void writeLogRecord(const std::string& text) = 0;
-    virtual bool logging() const = 0;
-    virtual void showState(ReadingState state) = 0;
-    virtual void stopRequests() = 0;
+// What one judged reading comes to. `state` is the label before the fault
+// check; a fault replaces it with "Monitor Error" once the requests stop.
+struct Verdict {
+    ReadingState state = ReadingState::VacuumOk;
+    bool warningMailDue = false;
+    bool fault = false;
 };
 
-// Judges each reading against the initial delay, the warning level and the
-// fault threshold, and sends the first warning e-mail of the run.
+// Judges each logged reading: the initial delay count, the warning level and
+// the fault threshold (`VacuumRule`), and whether the first warning e-mail of
+// the run is due. It sends nothing and calls nothing: the session acts on the
+// verdict.
 class ReadingEvaluator {
 public:
     static std::string warningText(const std::string& readingText);
 
     void startMonitoring() { ReadingCount = 0; }
-
-    // An error from the log or the mail sender ends the step where it is raised.
-    void handle(const Reading& reading, const Settings& settings, ReadingOutputs& outputs,
-                WarningSender& sender);
+    Verdict judge(int value, const Settings& settings);
+    // The warning e-mail was handed over without error; none is due again
+    // this run.
+    void warningMailSent() { MailSent = true; }
 
     std::uint16_t LastReading = 0;
     std::uint16_t ReadingCount = 0;
