@@ -53,7 +53,10 @@ TrendFileDialogs standardTrendFileDialogs() {
 
 TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes,
                          TrendFileDialogs dialogs, ReadingHistory live)
-    : store_(store), boxes_(std::move(boxes)), dialogs_(std::move(dialogs)), live_(std::move(live)) {
+    : store_(store),
+      guard_(std::move(boxes), this),
+      dialogs_(std::move(dialogs)),
+      live_(std::move(live)) {
     setObjectName(QStringLiteral("TrendWindow"));
     setWindowTitle(QStringLiteral("Pravolix Trend"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/trend.png")));
@@ -61,7 +64,7 @@ TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxe
     resize(760, 460);
     liveRedraw_.setSingleShot(true);
     liveRedraw_.setInterval(kLiveRedrawMs);
-    connect(&liveRedraw_, &QTimer::timeout, this, [this] { guarded([&] { redraw(); }); });
+    connect(&liveRedraw_, &QTimer::timeout, this, [this] { guard_.immediate([&] { redraw(); }); });
 }
 
 TrendWindow::~TrendWindow() = default;
@@ -99,14 +102,6 @@ void TrendWindow::build() {
     connect(btnLive_, &QPushButton::clicked, this, [this] { btnLiveClick(); });
 }
 
-void TrendWindow::guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        boxes_->showError(QString::fromUtf8(error.what()), this);
-    }
-}
-
 void TrendWindow::addReading(const TakenReading& reading) {
     live_.append(reading);
     if (shown_ == &live_ && isVisible() && !liveRedraw_.isActive()) liveRedraw_.start();
@@ -118,7 +113,7 @@ void TrendWindow::setWarningLevel(std::uint16_t level) {
 }
 
 void TrendWindow::showBeside(const QWidget* mainWindow) {
-    guarded([&] {
+    guard_.immediate([&] {
         if (!settingsLoaded_) {
             settingsLoaded_ = true;
             const TrendSettings settings = store_.loadTrend();
@@ -155,12 +150,12 @@ void TrendWindow::placeBeside(const QWidget* mainWindow) {
 void TrendWindow::showEvent(QShowEvent* event) {
     if (!chart_) build();
     QWidget::showEvent(event);
-    guarded([&] { redraw(); });
+    guard_.immediate([&] { redraw(); });
 }
 
 void TrendWindow::closeEvent(QCloseEvent* event) {
     liveRedraw_.stop();
-    guarded([&] {
+    guard_.immediate([&] {
         store_.storeTrend({saveGeometry().toBase64().toStdString(), cbLogAxis_->isChecked()});
     });
     event->accept();
@@ -174,11 +169,11 @@ void TrendWindow::redraw() {
 }
 
 void TrendWindow::cbLogAxisClick() {
-    guarded([&] { redraw(); });
+    guard_.immediate([&] { redraw(); });
 }
 
 void TrendWindow::btnOpenLogClick() {
-    guarded([&] {
+    guard_.immediate([&] {
         const QString path = dialogs_.chooseLog(this);
         if (!path.isEmpty()) openLog(path);
     });
@@ -204,7 +199,7 @@ void TrendWindow::openLog(const QString& path) {
 }
 
 void TrendWindow::btnLiveClick() {
-    guarded([&] {
+    guard_.immediate([&] {
         shown_ = &live_;
         log_.clear();
         btnLive_->setEnabled(false);
@@ -213,7 +208,7 @@ void TrendWindow::btnLiveClick() {
 }
 
 void TrendWindow::btnSavePictureClick() {
-    guarded([&] {
+    guard_.immediate([&] {
         const QString path = dialogs_.choosePicture(this);
         if (!path.isEmpty()) saveTrendPicture(*chart_, path);
     });

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "ErrorGuard.h"
 #include "MessageBoxes.h"
 #include "ReadingHistory.h"
 #include "SettingsStore.h"
@@ -65,14 +66,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void guarded(const std::function<void()>& handler);
     void build();
     void placeBeside(const QWidget* mainWindow);
     void openLog(const QString& path);
     void savePicture(QString path);
 
     const SettingsStore& store_;
-    std::shared_ptr<MessageBoxes> boxes_;
+    // Immediate: the Trend window's boxes come at once.
+    ErrorGuard guard_;
     TrendFileDialogs dialogs_;
     std::uint16_t warningLevel_ = 100;
     ReadingHistory live_;

@@ -31,7 +31,8 @@ TMainForm::TMainForm(MainFormEnvironment environment)
     : env_(std::move(environment)),
       c_(buildMainFormControls(this)),
       store_(env_.iniPath),
-      session_(env_) {
+      session_(env_),
+      guard_(env_.boxes, this) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Pravolix"));
     // The task bar names the program; the caption names the window.
@@ -53,32 +54,9 @@ TMainForm::TMainForm(MainFormEnvironment environment)
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::guarded(const std::function<void()>& handler) {
-    ++runningHandlers_;
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        pendingErrors_.append(QString::fromUtf8(error.what()));
-    }
-    --runningHandlers_;
-    if (runningHandlers_ == 0 && !pendingErrors_.isEmpty())
-        QMetaObject::invokeMethod(this, &TMainForm::showPendingErrors, Qt::QueuedConnection);
-}
+void TMainForm::guarded(const std::function<void()>& handler) { guard_.deferred(handler); }
 
-void TMainForm::showErrorLater(const QString& message) {
-    pendingErrors_.append(message);
-    if (runningHandlers_ == 0)
-        QMetaObject::invokeMethod(this, &TMainForm::showPendingErrors, Qt::QueuedConnection);
-}
-
-void TMainForm::showPendingErrors() {
-    // A handler waiting in a loop of its own (the credential store) must not
-    // get a box inside it; the handler posts the boxes again when it ends.
-    if (runningHandlers_ > 0) return;
-    // A failure while a box is up lands here again from that box's own loop
-    // and opens one more box on top.
-    while (!pendingErrors_.isEmpty()) env_.boxes->showError(pendingErrors_.takeFirst(), this);
-}
+void TMainForm::showErrorLater(const QString& message) { guard_.later(message); }
 
 void TMainForm::wireHandlers() {
     auto click = [this](auto* button, void (TMainForm::*handler)()) {
@@ -155,7 +133,7 @@ void TMainForm::FormClose() {
     guarded([&] { trend_->closeWindow(); });
     // The timers are off, so the boxes of the close can be shown before the
     // window goes; queued, they would be lost with the ending event loop.
-    showPendingErrors();
+    guard_.showWaiting();
 }
 
 void TMainForm::btnConfigClick() {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "ErrorGuard.h"
 #include "MainFormControls.h"
 #include "MainFormEnvironment.h"
 #include "MonitorSession.h"
@@ -46,11 +46,11 @@ public:
     void ListMonitors();
     void USBConnect();
 
-    // Runs `handler`; an error it raises ends it and becomes the error box,
-    // shown once no handler is running, so both timers keep firing under it.
+    // Runs `handler` in the window's error guard, deferred: an error it
+    // raises ends it and becomes the error box once no handler is running,
+    // so both timers keep firing under it.
     void guarded(const std::function<void()>& handler);
-    // Shows the error box for `message` once the running handler has returned,
-    // so both timers keep firing while the box is up; one box per call.
+    // The error box for `message`, deferred the same way; one box per call.
     void showErrorLater(const QString& message);
 
     const MainFormControls& controls() const { return c_; }
@@ -64,7 +64,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void showPendingErrors();
     void keepListsInStep(const ListBox* from, ListBox* to);
     void wireHandlers();
     void wireSession();
@@ -83,8 +82,7 @@ private:
     MonitorSession session_;
     std::unique_ptr<TrendLauncher> trend_;
     bool shown_ = false;
-    QStringList pendingErrors_;
-    int runningHandlers_ = 0;
+    ErrorGuard guard_;
 };
 
 }  // namespace pravolix
