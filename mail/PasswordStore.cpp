@@ -102,10 +102,8 @@ std::string PasswordStore::sessionOnlyNotice() const {
            "); the mail password is kept for this run only";
 }
 
-std::string PasswordStore::takeUnreadNotice() {
-    if (reachable_ || told_) return {};
-    told_ = true;
-    if (typedThisRun_) return {};
+std::string PasswordStore::unreadNotice() const {
+    if (reachable_ || typedThisRun_) return {};
     return "The mail password could not be read from the credential store (" + problem_ + ")";
 }
 

@@ -50,9 +50,9 @@ public:
     // A plain sentence for the user; empty while the store is reachable.
     std::string sessionOnlyNotice() const;
 
-    // Once per run, when the password could not be read and the user has not
-    // been told yet: the sentence that tells them. Empty otherwise.
-    std::string takeUnreadNotice();
+    // While the password could not be read and none was typed this run: the
+    // sentence that tells the user. Empty otherwise.
+    std::string unreadNotice() const;
 
 private:
     void takeReadResult();
@@ -63,7 +63,6 @@ private:
     std::unique_ptr<QKeychain::ReadPasswordJob> readJob_;
     bool readDone_ = false;
     bool typedThisRun_ = false;
-    bool told_ = false;
     std::string password_;
     bool reachable_ = true;
     std::string problem_;

@@ -66,13 +66,14 @@ void converse(SmtpSession& session, const SmtpServer& server, const WarningMessa
 
 }  // namespace
 
-void SendEmail(const SmtpServer& server, const WarningMessage& message) {
+void SendEmail(const SmtpServer& server, const WarningMessage& message,
+               const std::atomic<bool>* abandoned) {
     if (!addressUsable(message.recipientAddress)) return;
     requireSafeAddress(message.recipientAddress, "recipient");
     requireSafeAddress(message.senderAddress, "sender");
     const std::string text = composeMessage(message);
 
-    SmtpSession session(server);
+    SmtpSession session(server, abandoned);
     session.open();
     try {
         converse(session, server, message, text);

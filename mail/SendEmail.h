@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string_view>
 
 #include "AddressRules.h"
@@ -11,7 +12,9 @@ namespace pravolix::mail {
 // Sends the warning message through the server and returns when it was
 // accepted, or at once when the recipient address fails addressUsable().
 // Anything else raises std::runtime_error (UTF-8 text, never the password),
-// after "QUIT" has been sent and the connection closed.
-void SendEmail(const SmtpServer& server, const WarningMessage& message);
+// after "QUIT" has been sent and the connection closed. Setting `abandoned`
+// (from another thread) ends the send by SendAbandoned, without "QUIT".
+void SendEmail(const SmtpServer& server, const WarningMessage& message,
+               const std::atomic<bool>* abandoned = nullptr);
 
 }  // namespace pravolix::mail

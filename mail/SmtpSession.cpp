@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QSslConfiguration>
+#include <algorithm>
 #include <stdexcept>
 
 #include "SecretScrubber.h"
@@ -20,9 +21,21 @@ std::string latin1ToUtf8(const std::string& text) {
 constexpr const char* kChooseOff =
     ". Choose TLS \"Off\" in the mail server settings to send without encryption";
 
+int sliceOf(const QDeadlineTimer& deadline) {
+    return static_cast<int>(std::min<qint64>(deadline.remainingTime(), SmtpSession::kSliceMs));
+}
+
+// A slice that ran out leaves the socket connected with a time-out error;
+// anything else is the real end of the wait.
+bool onlyTheSliceRanOut(const QSslSocket& socket) {
+    return socket.state() == QAbstractSocket::ConnectedState &&
+           socket.error() == QAbstractSocket::SocketTimeoutError;
+}
+
 }  // namespace
 
-SmtpSession::SmtpSession(const SmtpServer& server) : server_(server) {
+SmtpSession::SmtpSession(const SmtpServer& server, const std::atomic<bool>* abandoned)
+    : server_(server), abandoned_(abandoned) {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!server_.extraTrustedCertificates.isEmpty())
@@ -42,16 +55,34 @@ void SmtpSession::open() {
         socket_.connectToHostEncrypted(host, server_.port);
     else
         socket_.connectToHost(host, server_.port);
+    // Qt drops a connection attempt whose wait ran out, so this one wait
+    // cannot be cut into slices.
     if (!socket_.waitForConnected(server_.connectTimeoutMs)) {
         const std::string reason = socketError();
         socket_.abort();
         fail(reason);
     }
+    stopWhenAbandoned();
     if (server_.tls == TlsMode::Implicit) requireEncrypted();
 }
 
+void SmtpSession::stopWhenAbandoned() const {
+    if (isAbandoned()) throw SendAbandoned{};
+}
+
+bool SmtpSession::waitForEncrypted() {
+    const QDeadlineTimer deadline(server_.replyTimeoutMs);
+    for (;;) {
+        stopWhenAbandoned();
+        if (socket_.isEncrypted() || socket_.waitForEncrypted(sliceOf(deadline))) return true;
+        if (deadline.hasExpired() || !socket_.sslHandshakeErrors().isEmpty() ||
+            socket_.state() != QAbstractSocket::ConnectedState)
+            return false;
+    }
+}
+
 void SmtpSession::requireEncrypted() {
-    if (socket_.waitForEncrypted(server_.replyTimeoutMs)) return;
+    if (waitForEncrypted()) return;
     handshakeFailed_ = true;
     const QList<QSslError> errors = socket_.sslHandshakeErrors();
     if (errors.isEmpty()) fail("TLS handshake failed: " + socketError());
@@ -92,7 +123,8 @@ std::string SmtpSession::readLine(const QDeadlineTimer& deadline, std::size_t ma
             fail(SmtpReplyReader::kTooLongText);
         if (socket_.state() != QAbstractSocket::ConnectedState) fail(socketError());
         if (deadline.hasExpired()) fail(timeoutText());
-        if (!socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime())) &&
+        stopWhenAbandoned();
+        if (!socket_.waitForReadyRead(sliceOf(deadline)) &&
             socket_.state() != QAbstractSocket::ConnectedState) {
             fail(socketError());
         }
@@ -134,9 +166,13 @@ void SmtpSession::expectReply(const SmtpReply& reply, std::initializer_list<int>
 }
 
 void SmtpSession::quit() noexcept {
-    if (!handshakeFailed_ && socket_.state() == QAbstractSocket::ConnectedState) {
+    if (!handshakeFailed_ && !isAbandoned() && socket_.state() == QAbstractSocket::ConnectedState) {
         sendLine("QUIT");
-        socket_.waitForBytesWritten(server_.replyTimeoutMs);
+        const QDeadlineTimer deadline(server_.replyTimeoutMs);
+        while (socket_.bytesToWrite() > 0 && !isAbandoned() &&
+               !socket_.waitForBytesWritten(sliceOf(deadline)) && !deadline.hasExpired() &&
+               onlyTheSliceRanOut(socket_)) {
+        }
     }
     socket_.abort();
 }

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QSslSocket>
+#include <atomic>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -13,12 +14,21 @@
 
 namespace pravolix::mail {
 
-// One connection to the mail server, spoken synchronously: every wait is a
-// blocking waitFor* call bounded by the server's time-outs. Errors leave as
-// std::runtime_error with UTF-8 text from which the password has been removed.
+// Raised out of a send that was abandoned; it reaches no user.
+struct SendAbandoned {};
+
+// One connection to the mail server, spoken synchronously on the calling
+// thread: every wait is a blocking waitFor* call bounded by the server's
+// time-outs. Replies, the handshake and the last flush are waited for in
+// short slices, so that setting `abandoned` ends the send within one slice
+// (by SendAbandoned); only the TCP connect itself waits its whole bound.
+// Errors leave as std::runtime_error with UTF-8 text from which the password
+// has been removed.
 class SmtpSession {
 public:
-    explicit SmtpSession(const SmtpServer& server);
+    static constexpr int kSliceMs = 50;
+
+    explicit SmtpSession(const SmtpServer& server, const std::atomic<bool>* abandoned = nullptr);
     ~SmtpSession();
     SmtpSession(const SmtpSession&) = delete;
     SmtpSession& operator=(const SmtpSession&) = delete;
@@ -47,10 +57,14 @@ private:
     void sendLine(std::string_view line);
     std::string readLine(const QDeadlineTimer& deadline, std::size_t maxBytes);
     void requireEncrypted();
+    bool waitForEncrypted();
+    void stopWhenAbandoned() const;
+    bool isAbandoned() const { return abandoned_ && abandoned_->load(); }
     std::string timeoutText() const;
     std::string socketError() const;
 
     const SmtpServer& server_;
+    const std::atomic<bool>* abandoned_;
     QSslSocket socket_;
     bool handshakeFailed_ = false;
 };

@@ -12,8 +12,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "AddressRules.h"
 #include "MessageBoxes.h"
-#include "SendEmail.h"
 #include "WarningMailer.h"
 
 namespace pravolix {
@@ -78,9 +78,10 @@ MailServerDialog::MailServerDialog(const Settings& settings, const SettingsStore
     lbPasswordNotice_->setWordWrap(true);
     showPasswordNotice();
 
-    auto* btnTestMail = new QPushButton(QStringLiteral("Send test e-mail"), this);
-    btnTestMail->setObjectName(QStringLiteral("btnTestMail"));
-    connect(btnTestMail, &QPushButton::clicked, this, &MailServerDialog::sendTestMail);
+    btnTestMail_ = new QPushButton(this);
+    btnTestMail_->setObjectName(QStringLiteral("btnTestMail"));
+    showTestMailIdle(true);
+    connect(btnTestMail_, &QPushButton::clicked, this, &MailServerDialog::testMailClicked);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
@@ -97,7 +98,7 @@ MailServerDialog::MailServerDialog(const Settings& settings, const SettingsStore
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(lbPasswordNotice_);
-    layout->addWidget(btnTestMail);
+    layout->addWidget(btnTestMail_);
     layout->addWidget(buttons);
 }
 
@@ -119,8 +120,6 @@ std::string MailServerDialog::passwordToUse() const {
 void MailServerDialog::showPasswordNotice() {
     lbPasswordNotice_->setText(toQt(passwords_.sessionOnlyNotice()));
     lbPasswordNotice_->setVisible(!passwords_.reachable());
-    // The label has told the user; the warning e-mail need not say it again.
-    if (!passwords_.reachable()) passwords_.takeUnreadNotice();
 }
 
 void MailServerDialog::accept() {
@@ -140,6 +139,20 @@ void MailServerDialog::accept() {
     QDialog::accept();
 }
 
+void MailServerDialog::showTestMailIdle(bool idle) {
+    btnTestMail_->setText(idle ? QStringLiteral("Send test e-mail")
+                               : QStringLiteral("Cancel test e-mail"));
+}
+
+void MailServerDialog::testMailClicked() {
+    if (testSend_ && testSend_->running()) {
+        testSend_->abandon();
+        showTestMailIdle(true);
+        return;
+    }
+    sendTestMail();
+}
+
 void MailServerDialog::sendTestMail() {
     const MailServerSettings mail = values();
     if (!mail::addressUsable(settings_.EMAdd)) {
@@ -149,16 +162,21 @@ void MailServerDialog::sendTestMail() {
                                  .arg(toQt(settings_.EMAdd)));
         return;
     }
-    try {
-        mail::SendEmail(
-            WarningMailer::smtpServer(mail, passwordToUse()),
-            WarningMailer::warningMessage(settings_, mail, deviceSerial_, "Test message"));
-    } catch (const std::exception& error) {
+    testSend_ = std::make_unique<mail::BackgroundSend>(
+        WarningMailer::smtpServer(mail, passwordToUse()),
+        WarningMailer::warningMessage(settings_, mail, deviceSerial_, "Test message"),
+        [this](const mail::BackgroundSend::Outcome& outcome) { showTestOutcome(outcome); });
+    showTestMailIdle(false);
+}
+
+void MailServerDialog::showTestOutcome(const mail::BackgroundSend::Outcome& outcome) {
+    showTestMailIdle(true);
+    if (outcome) {
         // The button's whole job is to report the server's answer, so the
         // error is shown here rather than in the window's error box.
-        QMessageBox::warning(this, kCaption,
-                             QStringLiteral("The test e-mail was not sent:\n%1")
-                                 .arg(QString::fromUtf8(error.what())));
+        QMessageBox::warning(
+            this, kCaption,
+            QStringLiteral("The test e-mail was not sent:\n%1").arg(QString::fromUtf8(*outcome)));
         return;
     }
     QMessageBox::information(this, kCaption,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <string>
 
+#include "BackgroundSend.h"
 #include "PasswordStore.h"
 #include "Settings.h"
 #include "SettingsStore.h"
@@ -10,13 +12,15 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 namespace pravolix {
 
 // Edits the mail server settings of the installation. The password field
 // opens empty: only a newly typed password replaces the stored one, so the
-// stored password never reaches the screen.
+// stored password never reaches the screen. The test e-mail goes out in the
+// background; while it does, its button cancels it.
 class MailServerDialog : public QDialog {
     Q_OBJECT
 public:
@@ -30,7 +34,10 @@ public:
     void accept() override;
 
 private:
+    void testMailClicked();
     void sendTestMail();
+    void showTestOutcome(const mail::BackgroundSend::Outcome& outcome);
+    void showTestMailIdle(bool idle);
     std::string passwordToUse() const;
     void showPasswordNotice();
 
@@ -46,6 +53,8 @@ private:
     QLineEdit* edEMFrom_;
     QComboBox* cbEMTls_;
     QLabel* lbPasswordNotice_;
+    QPushButton* btnTestMail_;
+    std::unique_ptr<mail::BackgroundSend> testSend_;
 };
 
 }  // namespace pravolix

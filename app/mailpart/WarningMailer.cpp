@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "SendEmail.h"
-
 namespace pravolix {
 
 namespace {
@@ -53,14 +51,22 @@ mail::WarningMessage WarningMailer::warningMessage(const Settings& settings,
     return message;
 }
 
-void WarningMailer::SendEmail(const std::string& text) {
+void WarningMailer::SendEmail(const std::string& text, Finished finished) {
     const MailServerSettings mail = store_.loadMailServer();
     passwords_.load();
-    // Without its password the server would only refuse the login; say why once.
-    if (const std::string notice = passwords_.takeUnreadNotice(); !notice.empty())
+    // Without its password the server would only refuse the login, so
+    // nothing is sent, each time, and the box says so.
+    if (const std::string notice = passwords_.unreadNotice(); !notice.empty())
         throw std::runtime_error(notice + "; the warning e-mail was not sent");
-    mail::SendEmail(smtpServer(mail, passwords_.password()),
-                    warningMessage(settings_, mail, deviceSerial_, text));
+    // Ended sends are let go here, never inside their own outcome.
+    std::erase_if(sends_, [](const auto& send) { return !send->running(); });
+    sends_.push_back(std::make_unique<mail::BackgroundSend>(
+        smtpServer(mail, passwords_.password()),
+        warningMessage(settings_, mail, deviceSerial_, text), std::move(finished)));
+}
+
+void WarningMailer::abandon() {
+    for (const auto& send : sends_) send->abandon();
 }
 
 }  // namespace pravolix

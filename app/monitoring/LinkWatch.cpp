@@ -55,10 +55,10 @@ bool LinkWatch::mailDue(Time now) const {
     return state_ == LinkState::Lost ? !lostMailSent_ : !silenceMailSent_;
 }
 
-void LinkWatch::mailSent() {
-    if (state_ == LinkState::Lost)
+void LinkWatch::mailSent(LinkState trouble) {
+    if (trouble == LinkState::Lost)
         lostMailSent_ = true;
-    else if (state_ == LinkState::NotAnswering)
+    else if (trouble == LinkState::NotAnswering)
         silenceMailSent_ = true;
 }
 

@@ -43,7 +43,8 @@ public:
 
     // One e-mail per kind of trouble and run, once a trouble lasted kMailAfter.
     bool mailDue(Time now) const;
-    void mailSent();
+    // The e-mail about `trouble` went out (the state may have moved on since).
+    void mailSent(LinkState trouble);
     // Tried again once the trouble has lasted another kMailAfter.
     void mailFailed(Time now) { troubleSince_ = now; }
 

@@ -15,7 +15,7 @@ constexpr std::uint32_t kReceptionPeriodMs = 100;
 // Used until a sender is given: the warning has nowhere to go.
 class NoWarningSender : public WarningSender {
 public:
-    void SendEmail(const std::string&) override {
+    void SendEmail(const std::string&, Finished) override {
         throw std::runtime_error("The warning e-mail is not available in this build");
     }
 };
@@ -115,13 +115,13 @@ void MonitorSession::takeReading(const Reading& reading) {
     std::optional<QString> mailFailure;
     if (verdict.warningMailDue) {
         try {
-            sender_->SendEmail(ReadingEvaluator::warningText(taken.text));
-            evaluator_.warningMailSent();
+            sendWarningMail(taken.text);
         } catch (const std::exception& error) {
             mailFailure = QString::fromUtf8(error.what());
         }
     }
-    // A failed e-mail ends the reading's road before the fault check.
+    // An e-mail that cannot even start ends the reading's road before the
+    // fault check.
     if (verdict.fault && !mailFailure) {
         taken.state = ReadingState::MonitorError;
         stopRequests();
@@ -129,6 +129,25 @@ void MonitorSession::takeReading(const Reading& reading) {
     lastTaken_ = taken;
     emit readingTaken(taken);
     if (mailFailure) emit errorOccurred(*mailFailure);
+}
+
+// The server's answer comes later; a failure is reported then.
+void MonitorSession::sendWarningMail(const std::string& readingText) {
+    evaluator_.warningMailStarted();
+    try {
+        sender_->SendEmail(ReadingEvaluator::warningText(readingText),
+                           [this](const std::optional<std::string>& error) {
+                               if (!error) {
+                                   evaluator_.warningMailSent();
+                                   return;
+                               }
+                               evaluator_.warningMailFailed();
+                               emit errorOccurred(QString::fromUtf8(*error));
+                           });
+    } catch (...) {
+        evaluator_.warningMailFailed();
+        throw;
+    }
 }
 
 void MonitorSession::stopRequests() {
@@ -159,6 +178,8 @@ void MonitorSession::stopLog() {
 void MonitorSession::close() {
     Timer2.setEnabled(false);
     Timer1.setEnabled(false);
+    // The program ends; a server that keeps it waiting gets no say in that.
+    sender_->abandon();
     port_.CloseMonitor();
     if (logging()) log_.close();
 }

@@ -34,8 +34,9 @@ namespace pravolix {
 // The road of one reading (`receptionTick`, then `takeReading`), top-down:
 // MonitorReceiver reads the device and cuts a line into a Reading; the link
 // watch hears it; its log record is written; ReadingEvaluator gives the
-// verdict; the warning e-mail goes when due; a fault stops the requests;
-// then one `readingTaken` goes out.
+// verdict; the warning e-mail is started when due; a fault stops the
+// requests; then one `readingTaken` goes out. E-mails go out while the ticks
+// go on; a failed one comes back as `errorOccurred` when its send ends.
 class MonitorSession : public QObject {
     Q_OBJECT
 
@@ -115,6 +116,7 @@ private:
     void sendLinkMailWhenDue(LinkWatch::Time now);
     bool requestsRunning() const { return Timer1.enabled() && Timer1.firing(); }
 
+    void sendWarningMail(const std::string& readingText);
     void stopRequests();
 
     Environment env_;
@@ -133,6 +135,8 @@ private:
     std::string deviceSerial_;
     std::string logFileName_;
     std::optional<TakenReading> lastTaken_;
+    // A "not answering" or "lost" e-mail is on its way.
+    bool linkMailSending_ = false;
 };
 
 }  // namespace pravolix

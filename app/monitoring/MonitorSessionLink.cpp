@@ -35,11 +35,22 @@ void MonitorSession::searchMonitor(LinkWatch::Time now) {
 }
 
 void MonitorSession::sendLinkMailWhenDue(LinkWatch::Time now) {
-    if (!settings_.UseEM || !link_.mailDue(now)) return;
+    if (!settings_.UseEM || linkMailSending_ || !link_.mailDue(now)) return;
+    const LinkState trouble = link_.state();
+    linkMailSending_ = true;
     try {
-        sender_->SendEmail(linkMailText(link_.state(), lastTaken_));
-        link_.mailSent();
+        sender_->SendEmail(linkMailText(trouble, lastTaken_),
+                           [this, trouble](const std::optional<std::string>& error) {
+                               linkMailSending_ = false;
+                               if (!error) {
+                                   link_.mailSent(trouble);
+                                   return;
+                               }
+                               link_.mailFailed(env_.steadyNow());
+                               emit errorOccurred(QString::fromUtf8(*error));
+                           });
     } catch (...) {
+        linkMailSending_ = false;
         link_.mailFailed(now);
         throw;
     }

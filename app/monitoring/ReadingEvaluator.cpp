@@ -16,7 +16,7 @@ Verdict ReadingEvaluator::judge(int value, const Settings& settings) {
         verdict.state = ReadingState::InitialDelay;
     } else if (VacuumRule::isWarning(LastReading, settings.WLevel)) {
         verdict.state = ReadingState::VacuumWarning;
-        verdict.warningMailDue = settings.UseEM && !MailSent;
+        verdict.warningMailDue = settings.UseEM && !MailSent && !mailSending_;
     }
     // The fault check follows every branch, the initial delay included.
     verdict.fault = VacuumRule::isFault(LastReading);

@@ -26,13 +26,23 @@ public:
 
     void startMonitoring() { ReadingCount = 0; }
     Verdict judge(int value, const Settings& settings);
-    // The warning e-mail was handed over without error; none is due again
-    // this run.
-    void warningMailSent() { MailSent = true; }
+    // The warning e-mail is on its way: no second one is due meanwhile. Once
+    // the server has accepted it none is due again this run; after a failure
+    // the next warning tries again.
+    void warningMailStarted() { mailSending_ = true; }
+    void warningMailSent() {
+        mailSending_ = false;
+        MailSent = true;
+    }
+    void warningMailFailed() { mailSending_ = false; }
+    bool mailSending() const { return mailSending_; }
 
     std::uint16_t LastReading = 0;
     std::uint16_t ReadingCount = 0;
     bool MailSent = false;
+
+private:
+    bool mailSending_ = false;
 };
 
 }  // namespace pravolix

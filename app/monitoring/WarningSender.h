@@ -1,16 +1,24 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace pravolix {
 
-// What the reading step hands the warning text to. Returns normally when the
-// message went out or nothing was sent for an unusable address; raises when
-// the exchange with the mail server failed.
+// What the reading step hands an e-mail text to. The send runs without the
+// caller's thread waiting on the mail server: `finished` comes later, on the
+// caller's thread, with the error text (UTF-8), or with nothing when the
+// message went out or nothing was sent for an unusable address. A send that
+// cannot even start raises at once instead, and `finished` never comes.
 class WarningSender {
 public:
+    using Finished = std::function<void(const std::optional<std::string>& error)>;
+
     virtual ~WarningSender() = default;
-    virtual void SendEmail(const std::string& text) = 0;
+    virtual void SendEmail(const std::string& text, Finished finished) = 0;
+    // Ends every send in flight; their `finished` never comes.
+    virtual void abandon() {}
 };
 
 }  // namespace pravolix

@@ -10,9 +10,13 @@ public:
                           const SettingsStore& store, const std::string& deviceSerial)
         : loader_(loader), settings_(settings), store_(store), deviceSerial_(deviceSerial) {}
 
-    void SendEmail(const std::string& text) override {
+    void SendEmail(const std::string& text, Finished finished) override {
         if (!real_) real_ = loader_.part().makeWarningSender(settings_, store_, deviceSerial_);
-        real_->SendEmail(text);
+        real_->SendEmail(text, std::move(finished));
+    }
+
+    void abandon() override {
+        if (real_) real_->abandon();
     }
 
 private:

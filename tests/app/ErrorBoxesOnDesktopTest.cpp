@@ -58,9 +58,10 @@ std::size_t lineCount(const std::string& path) {
 // A mail server that refuses the recipient until told otherwise.
 class RefusingSender : public WarningSender {
 public:
-    void SendEmail(const std::string&) override {
+    void SendEmail(const std::string&, Finished finished) override {
         ++attempts;
         if (refusing) throw std::runtime_error("550 5.1.1 Recipient address rejected");
+        finished(std::nullopt);
     }
     int attempts = 0;
     bool refusing = true;

@@ -22,15 +22,33 @@
 
 namespace pravolix::test {
 
-// A mail sender whose calls are counted and which can be told to fail.
+// A mail sender whose calls are counted. It can be told to fail at the
+// start (`failWith`), or to hold each send until the test ends it (`hold`).
 class FakeWarningSender : public WarningSender {
 public:
-    void SendEmail(const std::string& text) override {
+    void SendEmail(const std::string& text, Finished finished) override {
         sent.push_back(text);
         if (failWith) throw std::runtime_error(*failWith);
+        if (hold)
+            held.push_back(std::move(finished));
+        else
+            finished(std::nullopt);
+    }
+    void abandon() override {
+        ++abandoned;
+        held.clear();
+    }
+    // Ends the oldest held send with `error`, or as accepted.
+    void finishHeld(const std::optional<std::string>& error = std::nullopt) {
+        Finished finished = std::move(held.front());
+        held.erase(held.begin());
+        finished(error);
     }
     std::vector<std::string> sent;
     std::optional<std::string> failWith;
+    bool hold = false;
+    std::vector<Finished> held;
+    int abandoned = 0;
 };
 
 // The window over a fake D2XX library, a settings file in a fresh folder,

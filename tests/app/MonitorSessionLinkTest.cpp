@@ -184,6 +184,25 @@ TEST_F(SessionTest, OneEmailPerKindOfTroublePerRun) {
     EXPECT_FALSE(session->evaluator().MailSent) << "the warning e-mail is still to come";
 }
 
+TEST_F(SessionTest, LinkEmailAcceptedAfterTheMonitorAnsweredAgainStillCountsForTheRun) {
+    make([](Settings& s) {
+        s.UseEM = true;
+        s.WLevel = 800;
+        s.Interval = 1000;
+    });
+    connectAndMonitor();
+    sender->hold = true;
+    receive("mmHg:50\r");
+    runFor(seconds(3) + seconds(60));
+    ASSERT_EQ(sender->held.size(), 1u);
+    runFor(seconds(5));
+    EXPECT_EQ(sender->sent.size(), 1u) << "no second send while the first is on its way";
+    receive("mmHg:51\r");
+    sender->finishHeld();
+    runFor(seconds(3) + seconds(70));
+    EXPECT_EQ(sender->sent.size(), 1u) << "one \"not answering\" e-mail per run";
+}
+
 TEST(LinkMailText, WithoutAnyReading) {
     EXPECT_EQ(MonitorSession::linkMailText(LinkState::NotAnswering, std::nullopt),
               "Monitor not answering. No vacuum level received yet");

@@ -75,6 +75,34 @@ TEST_F(SessionTest, FailedWarningEmailLeavesTheReadingJudgedAndSaysWhy) {
     EXPECT_TRUE(session->evaluator().MailSent);
 }
 
+TEST_F(SessionTest, WarningEmailOnItsWayLeavesReadingsFlowingAndReportsItsFailureAtTheEnd) {
+    make([](Settings& s) {
+        s.UseEM = true;
+        s.WLevel = 5;
+    });
+    connectAndMonitor();
+    sender->hold = true;
+    receive("mmHg:200\r");
+    receive("mmHg:201\r");
+    receive("mmHg:7\r");
+    EXPECT_EQ(takeEvents(), (Events{"reading 200 Vacuum Warning at 14:25:01",
+                                    "reading 201 Vacuum Warning at 14:25:01", "requests stopped",
+                                    "reading 7 Monitor Error at 14:25:01"}));
+    EXPECT_EQ(sender->sent.size(), 1u) << "no second send while the first is on its way";
+
+    sender->finishHeld("421 4.3.2 try later");
+    EXPECT_EQ(takeEvents(), Events{"error 421 4.3.2 try later"});
+    EXPECT_FALSE(session->evaluator().MailSent);
+    session->startMonitoring();
+    receive("mmHg:202\r");
+    ASSERT_EQ(sender->sent.size(), 2u) << "the next warning tries again";
+    EXPECT_EQ(sender->sent[1], "Vacuum Warning. Vacuum level = 202 mm Hg");
+
+    session->close();
+    EXPECT_EQ(sender->abandoned, 1) << "the close abandons the send";
+    EXPECT_FALSE(session->evaluator().MailSent);
+}
+
 TEST_F(SessionTest, LogTakesEveryReadingUntilStopped) {
     make([](Settings& s) { s.UseTimeStamp = false; });
     connectAndMonitor();

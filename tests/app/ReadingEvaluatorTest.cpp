@@ -82,6 +82,32 @@ TEST(Evaluation, MailIsDueUntilOneWentOutAndNotAgainInTheRun) {
     EXPECT_FALSE(evaluator.judge(203, settings).warningMailDue);
 }
 
+TEST(Evaluation, WhileTheMailIsOnItsWayReadingsAreJudgedAndNoSecondOneIsDue) {
+    Settings settings;
+    settings.Delay = 0;
+    settings.WLevel = 5;
+    settings.UseEM = true;
+    ReadingEvaluator evaluator;
+    ASSERT_TRUE(evaluator.judge(200, settings).warningMailDue);
+    evaluator.warningMailStarted();
+    EXPECT_TRUE(evaluator.mailSending());
+    EXPECT_FALSE(evaluator.MailSent) << "not before the server accepted it";
+    const Verdict fault = evaluator.judge(7, settings);
+    EXPECT_EQ(fault.state, ReadingState::VacuumWarning);
+    EXPECT_FALSE(fault.warningMailDue);
+    EXPECT_TRUE(fault.fault);
+
+    evaluator.warningMailFailed();
+    EXPECT_FALSE(evaluator.MailSent);
+    EXPECT_FALSE(evaluator.mailSending());
+    ASSERT_TRUE(evaluator.judge(201, settings).warningMailDue) << "a failure lets the next try";
+    evaluator.warningMailStarted();
+    EXPECT_FALSE(evaluator.judge(202, settings).warningMailDue);
+    evaluator.warningMailSent();
+    EXPECT_TRUE(evaluator.MailSent);
+    EXPECT_FALSE(evaluator.judge(203, settings).warningMailDue);
+}
+
 TEST(Evaluation, WarningText) {
     EXPECT_EQ(ReadingEvaluator::warningText("742"), "Vacuum Warning. Vacuum level = 742 mm Hg");
     EXPECT_EQ(ReadingEvaluator::warningText("-5"), "Vacuum Warning. Vacuum level = -5 mm Hg");

@@ -1,7 +1,12 @@
 // The mail as the program gets it: from the module file, loaded on first need.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <stdexcept>
 
@@ -20,17 +25,30 @@ using mail::test::ScriptedSmtpServer;
 
 constexpr const char* kNotLoaded = "The mail part of Pravolix could not be loaded (";
 
+// Types `password` into the mail server dialog once it is up and presses OK.
+void typePasswordInTheDialog(QTimer& poll, const QString& password) {
+    QObject::connect(&poll, &QTimer::timeout, [&poll, password] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        poll.stop();
+        dialog->findChild<QLineEdit*>(QStringLiteral("edEMPassword"))->setText(password);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    poll.start(10);
+}
+
 TEST(MailPartModule, TheBuiltModuleSendsTheWarningThroughTheServer) {
-    // No credential store answers here, whatever the machine has: the first
-    // warning says so once, the next one goes to the server.
+    // No credential store answers here, whatever the machine has: without its
+    // password no warning is sent, and each attempt says why; once a password
+    // is typed in the module's dialog, the next one goes to the server.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pravolix-test-bus");
     test::TempDir dir;
     ScriptedSmtpServer server({"220 ready", "250 ok", "334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6",
                                "235 welcome", "250 ok", "250 ok", "250 ok", "354 go on",
                                "250 queued", "221 bye"});
-    test::writeFile(dir.file("Pravolix.INI"), "[Mail]\nEMHost=127.0.0.1\nEMPort=" +
-                                                  std::to_string(server.port()) +
-                                                  "\nEMUser=pump@lab.example\nEMFrom=monitor@lab.example\nEMTls=auto\n");
+    test::writeFile(dir.file("Pravolix.INI"),
+                    "[Mail]\nEMHost=127.0.0.1\nEMPort=" + std::to_string(server.port()) +
+                        "\nEMUser=pump@lab.example\nEMFrom=monitor@lab.example\nEMTls=auto\n");
     SettingsStore store(dir.file("Pravolix.INI"));
     Settings settings;
     settings.EMName = "Lab";
@@ -39,16 +57,29 @@ TEST(MailPartModule, TheBuiltModuleSendsTheWarningThroughTheServer) {
 
     MailPartLoader loader(MailPartLoader::fromModule(QStringLiteral(PRAVOLIX_MAIL_PART_FILE)));
     auto sender = deferredWarningSender(loader, settings, store, serial);
-    try {
-        sender->SendEmail("Vacuum Warning. Vacuum level = 742 mm Hg");
-    } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("credential store"), std::string::npos)
-            << error.what();
+    std::optional<std::optional<std::string>> outcome;
+    const auto keep = [&](const std::optional<std::string>& error) { outcome = error; };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            sender->SendEmail("Vacuum Warning. Vacuum level = 742 mm Hg", keep);
+            ADD_FAILURE() << "a send started without its password";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("credential store"), std::string::npos)
+                << error.what();
+        }
     }
-    sender->SendEmail("Vacuum Warning. Vacuum level = 743 mm Hg");
+    QTimer poll;
+    typePasswordInTheDialog(poll, QStringLiteral("s3cret"));
+    loader.part().editMailServer(nullptr, settings, store, serial);
+    sender->SendEmail("Vacuum Warning. Vacuum level = 743 mm Hg", keep);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    EXPECT_EQ(*outcome, std::nullopt);
     const auto& received = server.received();
     EXPECT_NE(std::find(received.begin(), received.end(), "RCPT TO:<alarm@lab.example>"),
               received.end());
+    EXPECT_NE(std::find(received.begin(), received.end(), "czNjcmV0"), received.end())
+        << "base64 of the typed password";
+    EXPECT_EQ(server.message().find("742"), std::string::npos) << server.message();
     EXPECT_NE(server.message().find("Vacuum level = 743 mm Hg"), std::string::npos)
         << server.message();
     EXPECT_NE(server.message().find("S/N: FT77"), std::string::npos) << server.message();
@@ -63,7 +94,7 @@ TEST(MailPartModule, AMissingModuleIsAnErrorAtEachNeedNeverACrash) {
     auto sender = deferredWarningSender(loader, settings, store, serial);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            sender->SendEmail("text");
+            sender->SendEmail("text", [](const std::optional<std::string>&) {});
             ADD_FAILURE() << "sent without a mail part";
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(std::string(error.what()).rfind(kNotLoaded, 0), 0u) << error.what();

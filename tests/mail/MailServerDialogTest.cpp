@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include "MailServerDialog.h"
@@ -105,7 +107,8 @@ TEST_F(MailSettingsUi, OkStoresTheValuesAndOnlyATypedPasswordReplacesTheStoredOn
     EXPECT_EQ(test::readFile(store.iniPath()).find("pw"), std::string::npos);
 }
 
-// Clicks the button and returns the text of the message box it opens.
+// Clicks the button and returns the text of the message box it opens, at
+// once or once its work in the background has ended.
 QString clickAndReadBox(QAbstractButton* button) {
     QString text;
     QTimer poll;
@@ -118,6 +121,7 @@ QString clickAndReadBox(QAbstractButton* button) {
     });
     poll.start();
     button->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000)) << "no box came";
     return text;
 }
 
@@ -178,11 +182,40 @@ TEST_F(MailSettingsUi, CredentialsOutsideLatin1ReachARealServerAsTyped) {
     EXPECT_EQ(control<QLineEdit>(reopened, "edEMUser")->text().toStdString(), user);
 }
 
+TEST_F(MailSettingsUi, TestEmailToASilentServerLeavesTheDialogResponsiveAndCanBeCancelled) {
+    ScriptedSmtpServer silent({ScriptedSmtpServer::kSilent});
+    store.storeMailServer(serverAt(silent.port()));
+    MailServerDialog dialog(settings, store, passwords, serial);
+    dialog.show();
+    auto* button = control<QPushButton>(dialog, "btnTestMail");
+    button->click();
+    EXPECT_EQ(button->text(), "Cancel test e-mail");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    QTest::qWait(1000);
+    EXPECT_GE(ticks, 10) << "the dialog's thread went on while the server kept silent";
+
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    button->click();
+    EXPECT_EQ(button->text(), "Send test e-mail");
+    EXPECT_TRUE(silent.received().empty());
+    EXPECT_LT(sinceCancel.elapsed(), 1000) << "the server saw the connection end";
+    QTest::qWait(200);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a cancelled send reports nothing";
+}
+
 TEST_F(MailSettingsUi, WarningMailerSendsWithTheStoredSettingsPasswordAndSerial) {
     ScriptedSmtpServer server(kAccepting);
     store.storeMailServer(serverAt(server.port()));
     WarningMailer mailer(settings, store, passwords, serial);
-    mailer.SendEmail("Vacuum Warning. Vacuum level = 512 mm Hg");
+    std::optional<std::optional<std::string>> outcome;
+    mailer.SendEmail("Vacuum Warning. Vacuum level = 512 mm Hg",
+                     [&](const std::optional<std::string>& error) { outcome = error; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    EXPECT_EQ(*outcome, std::nullopt);
     const Lines& received = server.received();
     ASSERT_EQ(received.size(), 10u);
     EXPECT_EQ(received[1], "AUTH LOGIN");    // TLS off: no STARTTLS although offered

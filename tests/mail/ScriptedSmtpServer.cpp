@@ -34,9 +34,9 @@ int listenOnLoopback(std::uint16_t& port, const std::string& host = "127.0.0.1")
     return fd;
 }
 
-bool readable(int fd) {
+bool readable(int fd, int waitMs = kGuardMs) {
     pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, kGuardMs) == 1;
+    return ::poll(&entry, 1, waitMs) == 1;
 }
 
 void sendText(int fd, const std::string& text) {
@@ -53,8 +53,9 @@ void flood(int fd, const std::string& chunk) {
 
 }  // namespace
 
-ScriptedSmtpServer::ScriptedSmtpServer(std::vector<std::string> replies, const std::string& address)
-    : replies_(std::move(replies)) {
+ScriptedSmtpServer::ScriptedSmtpServer(std::vector<std::string> replies, const std::string& address,
+                                       std::chrono::milliseconds lateBy)
+    : replies_(std::move(replies)), lateBy_(lateBy) {
     listener_ = listenOnLoopback(port_, address);
     thread_ = std::thread([this] { serve(); });
 }
@@ -77,6 +78,11 @@ const std::string& ScriptedSmtpServer::message() {
     return message_;
 }
 
+bool ScriptedSmtpServer::anotherClientCame() {
+    finish();
+    return anotherClient_;
+}
+
 void ScriptedSmtpServer::serve() {
     if (!readable(listener_)) return;
     const int connection = ::accept(listener_, nullptr, nullptr);
@@ -87,6 +93,7 @@ void ScriptedSmtpServer::serve() {
     const auto reply = [&] {
         if (next >= replies_.size()) return;
         const std::string& text = replies_[next++];
+        std::this_thread::sleep_for(lateBy_);
         if (text == kDrop) {
             open = false;
         } else if (text.starts_with(kFlood)) {
@@ -118,6 +125,7 @@ void ScriptedSmtpServer::serve() {
         }
     }
     ::close(connection);
+    anotherClient_ = readable(listener_, 0);
 }
 
 std::uint16_t closedPort() {

@@ -11,6 +11,7 @@
 #include "LoadedMailPart.h"
 #include "MainForm.h"
 #include "ProgramEnvironment.h"
+#include "PythonSmtpServer.h"
 #include "RecordingBoxes.h"
 #include "TempDir.h"
 
@@ -34,13 +35,14 @@ private:
     int socket_;
 };
 
-TEST(SilentCredentialStore, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswordIsUnread) {
+TEST(SilentCredentialStore, WindowIsShownAndEachWarningSaysThatThePasswordIsUnreadAndSendsNothing) {
     test::TempDir dir;
     SilentSessionBus bus(dir.file("bus"));
-    // Port 1 refuses: the send after the notice fails on its own account.
+    mail::test::PythonSmtpServer server("pump@lab.example", "");
     test::writeFile(dir.file("Pravolix.INI"),
                     "[Config]\nDelay=0\nUseEM=1\nEMAdd=alarm@lab.example\n"
-                    "[Mail]\nEMHost=127.0.0.1\nEMPort=1\nEMUser=pump@lab.example\n");
+                    "[Mail]\nEMHost=127.0.0.1\nEMPort=" +
+                        std::to_string(server.port()) + "\nEMUser=pump@lab.example\n");
     mail::PasswordStore passwords(QStringLiteral("Pravolix-test"), QStringLiteral("EMPassword"),
                                   300);
     test::FakeD2xx fake;
@@ -66,13 +68,15 @@ TEST(SilentCredentialStore, WindowIsShownAndTheFirstWarningSaysOnceThatThePasswo
         form.Timer2Timer();
         test::showDeferredBoxes();
     }
+    QTest::qWait(300);
+    test::showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 2u);
-    EXPECT_EQ(boxes->errors[0],
-              "The mail password could not be read from the credential store (the credential "
-              "store did not answer); the warning e-mail was not sent");
-    EXPECT_EQ(boxes->errors[1].find("credential store"), std::string::npos)
-        << "said once; the next attempt goes to the server: " << boxes->errors[1];
+    for (const std::string& error : boxes->errors)
+        EXPECT_EQ(error,
+                  "The mail password could not be read from the credential store (the credential "
+                  "store did not answer); the warning e-mail was not sent");
     EXPECT_FALSE(form.session().evaluator().MailSent);
+    EXPECT_EQ(server.log(), "") << "nothing reached the mail server";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 
 #include "FakeD2xx.h"
 #include "MainForm.h"
@@ -56,6 +57,7 @@ TEST_F(WarningFromWindow, OneEmailPerRunThroughARealServer) {
     start(server.port());
     receive("mmHg:742");
     receive("mmHg:743");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->session().evaluator().MailSent; }, 10000));
     form->BitBtn1Click();
     form->BitBtn1Click();
     receive("mmHg:744");
@@ -78,6 +80,7 @@ TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
         receive("mmHg:742");
         EXPECT_EQ(refusing.received().back(), "QUIT");
     }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->session().evaluator().mailSending(); }, 5000));
     test::showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(boxes->errors[0].find("5.7.8"), std::string::npos) << boxes->errors[0];
@@ -91,6 +94,7 @@ TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
         .storeMailServer(
             {"127.0.0.1", server.port(), "pump@lab.example", "monitor@lab.example", MailTls::Auto});
     receive("mmHg:745");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->session().evaluator().MailSent; }, 10000));
     test::showDeferredBoxes();
     EXPECT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(server.log().find("Vacuum level = 745 mm Hg"), std::string::npos);

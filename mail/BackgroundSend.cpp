@@ -1,0 +1,72 @@
+#include "BackgroundSend.h"
+
+#include <QMetaObject>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
+#include "SendEmail.h"
+#include "SmtpSession.h"
+
+namespace pravolix::mail {
+
+// What the thread and its owner share; the thread keeps it alive when the
+// owner has let it go.
+struct BackgroundSend::Shared {
+    std::atomic<bool> abandoned{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    BackgroundSend* owner = nullptr;  // null once abandoned
+};
+
+BackgroundSend::BackgroundSend(SmtpServer server, WarningMessage message, Finished finished)
+    : shared_(std::make_shared<Shared>()), finished_(std::move(finished)) {
+    shared_->owner = this;
+    thread_ =
+        std::thread([shared = shared_, server = std::move(server), message = std::move(message)] {
+            Outcome outcome;
+            try {
+                SendEmail(server, message, &shared->abandoned);
+            } catch (const SendAbandoned&) {
+            } catch (const std::exception& error) {
+                outcome = error.what();
+            }
+            const std::lock_guard lock(shared->mutex);
+            shared->done = true;
+            shared->ended.notify_all();
+            if (BackgroundSend* owner = shared->owner)
+                QMetaObject::invokeMethod(
+                    &owner->receiver_, [owner, outcome] { owner->deliver(outcome); },
+                    Qt::QueuedConnection);
+        });
+}
+
+BackgroundSend::~BackgroundSend() {
+    abandon();
+    std::unique_lock lock(shared_->mutex);
+    const bool ended = shared_->ended.wait_for(lock, std::chrono::milliseconds(kEndWaitMs),
+                                               [this] { return shared_->done; });
+    lock.unlock();
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();
+}
+
+void BackgroundSend::abandon() {
+    running_ = false;
+    shared_->abandoned = true;
+    const std::lock_guard lock(shared_->mutex);
+    shared_->owner = nullptr;
+}
+
+void BackgroundSend::deliver(const Outcome& outcome) {
+    if (!running_) return;
+    running_ = false;
+    finished_(outcome);
+}
+
+}  // namespace pravolix::mail
