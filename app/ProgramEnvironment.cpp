@@ -16,10 +16,12 @@
 namespace pravolix {
 
 MainFormEnvironment programEnvironment(MailPartLoader& mail, const QString& trendPartFile,
-                                       const d2xx::Functions& kernelDriver,
+                                       const d2xx::KernelSerialDriver* kernelDriver,
                                        bool settingsBesideExecutable) {
     MainFormEnvironment environment;
-    environment.d2xx = d2xx::chooseFunctions(d2xx::loadPlatformLibrary(), kernelDriver);
+    environment.d2xx = d2xx::chooseFunctions(
+        d2xx::loadPlatformLibrary(), kernelDriver ? kernelDriver->functions() : d2xx::Functions{},
+        kernelDriver && kernelDriver->holdsMonitor());
     environment.iniPath = settingsFilePath(
         QApplication::applicationFilePath().toStdString(),
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString(),

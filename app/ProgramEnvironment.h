@@ -1,20 +1,21 @@
 #pragma once
 
-#include "MainFormEnvironment.h"
+#include "KernelSerialDriver.h"
 #include "MailPartLoader.h"
+#include "MainFormEnvironment.h"
 
 namespace pravolix {
 
 class TMainForm;
 
 // What the real program gives the window: the platform's D2XX library, or
-// `kernelDriver` when that cannot open a listed monitor; the settings file
+// `kernelDriver` when that has bound a monitor or no library was found; the settings file
 // beside the executable (when allowed and writable) or in the user's
 // configuration folder; the data log folder; the desktop's browser; and the
 // mail, made by `mail` when first needed; the Trend window from the module
 // `trendPartFile`.
 MainFormEnvironment programEnvironment(MailPartLoader& mail, const QString& trendPartFile,
-                                       const d2xx::Functions& kernelDriver = {},
+                                       const d2xx::KernelSerialDriver* kernelDriver = nullptr,
                                        bool settingsBesideExecutable = true);
 
 // Once the window is up and when the warning e-mail is switched on, starts

@@ -4,8 +4,8 @@
 #include "AppConstants.h"
 #include "FontConfigWarmUp.h"
 #include "KernelSerialDriver.h"
-#include "MainForm.h"
 #include "MailPartLoader.h"
+#include "MainForm.h"
 #include "ProgramEnvironment.h"
 
 #if defined(PRAVOLIX_SYSTEM_INSTALL)
@@ -25,9 +25,9 @@ int main(int argc, char* argv[]) {
         MailPartLoader::fromModule(folder.filePath(QStringLiteral(PRAVOLIX_MAIL_PART_FILE))));
     d2xx::KernelSerialDriver kernelDriver("/dev", "/sys");
     fontConfig.finish();
-    TMainForm MainForm(
-        programEnvironment(mail, folder.filePath(QStringLiteral(PRAVOLIX_TREND_PART_FILE)),
-                           kernelDriver.functions(), kSettingsBesideExecutable));
+    TMainForm MainForm(programEnvironment(mail,
+                                          folder.filePath(QStringLiteral(PRAVOLIX_TREND_PART_FILE)),
+                                          &kernelDriver, kSettingsBesideExecutable));
     MainForm.show();
     readPasswordAfterShow(MainForm, mail);
     return QApplication::exec();

@@ -1,8 +1,5 @@
 #include "D2xxLibrary.h"
 
-#include "D2XXUnit.h"
-#include "MonitorPort.h"
-
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -53,15 +50,10 @@ Functions loadPlatformLibrary() {
     return functions;
 }
 
-Functions chooseFunctions(const Functions& vendor, const Functions& kernel) {
-    D2XXUnit unit(vendor);
-    MonitorPort port(unit);
-    for (const MonitorEntry& monitor : port.ListMonitors()) {
-        if (unit.Open_USB_Device_By_Serial_Number(monitor.serial) != kOk) continue;
-        unit.CloseFTDevice();
-        return vendor;
-    }
-    return kernel;
+Functions chooseFunctions(const Functions& vendor, const Functions& kernel,
+                          bool kernelHoldsMonitor) {
+    const bool vendorLoaded = vendor.ListDevices && vendor.OpenEx;
+    return vendorLoaded && !kernelHoldsMonitor ? vendor : kernel;
 }
 
 }  // namespace pravolix::d2xx

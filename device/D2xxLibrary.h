@@ -10,10 +10,11 @@ namespace pravolix::d2xx {
 // the rest of the run.
 Functions loadPlatformLibrary();
 
-// Which table serves this run: `vendor` when it lists a monitor that it can
-// open (tried with an open and a close), otherwise `kernel`. Where the kernel's
-// serial driver has claimed a bridge the vendor library may list it but not
-// open it, and then the kernel's table is the way to it.
-Functions chooseFunctions(const Functions& vendor, const Functions& kernel);
+// Which table serves this run, chosen without a call into either: `kernel`
+// when the kernel's serial driver has bound a monitor (the vendor library may
+// list such a bridge but cannot open it) or when no vendor library was loaded,
+// otherwise `vendor`.
+Functions chooseFunctions(const Functions& vendor, const Functions& kernel,
+                          bool kernelHoldsMonitor);
 
 }  // namespace pravolix::d2xx

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "KernelSerialPort.h"
+#include "MonitorPort.h"
 
 namespace pravolix::d2xx {
 
@@ -129,6 +130,13 @@ Functions KernelSerialDriver::functions() const {
     table.GetStatus =
         &forward<&K::getStatus, Handle, std::uint32_t*, std::uint32_t*, std::uint32_t*>;
     return table;
+}
+
+bool KernelSerialDriver::holdsMonitor() const {
+    const auto bridges = scanSerialBridges(sysRoot_);
+    return std::any_of(bridges.begin(), bridges.end(), [](const SerialBridge& bridge) {
+        return pravolix::isMonitorDescription(bridge.description);
+    });
 }
 
 Status KernelSerialDriver::listDevices(void* arg1, void* arg2, std::uint32_t flags) {

@@ -25,6 +25,9 @@ public:
     KernelSerialDriver& operator=(const KernelSerialDriver&) = delete;
 
     Functions functions() const;
+    // Whether a bridge bound to this driver describes itself as a monitor;
+    // read from sysfs alone, nothing is opened.
+    bool holdsMonitor() const;
 
     Status listDevices(void* arg1, void* arg2, std::uint32_t flags);
     Status openEx(void* arg, std::uint32_t flags, Handle* handle);

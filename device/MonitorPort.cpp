@@ -7,7 +7,6 @@ namespace pravolix {
 
 namespace {
 
-constexpr std::string_view kMonitorTag = "PRAVOLIX";
 constexpr std::uint32_t kBaudRate = 9600;
 constexpr std::uint8_t kWordLength8 = 8;
 // The monitor's line wants the raw code 1 here, which is neither the one- nor the
@@ -29,6 +28,10 @@ bool holdsControlCharacter(std::string_view text) {
 
 }  // namespace
 
+bool isMonitorDescription(std::string_view description) {
+    return description.find("PRAVOLIX") != std::string_view::npos;
+}
+
 std::string accessDeniedText(std::string_view serial) {
     return "Permission denied for the Pravolix monitor " + std::string(serial) +
            ". Install the pravolix package, whose udev rule " + kUdevRulePath +
@@ -49,7 +52,7 @@ std::vector<MonitorEntry> MonitorPort::ListMonitors() {
         // DeviceText keeps the previous device's text when a query fails, so a
         // failure must skip the device rather than list stale text.
         if (unit_.GetFTDeviceDescription(index) != d2xx::kOk) continue;
-        if (unit_.DeviceText.find(kMonitorTag) == std::string::npos) continue;
+        if (!isMonitorDescription(unit_.DeviceText)) continue;
         std::string description = unit_.DeviceText;
         if (unit_.GetFTDeviceSerialNo(index) != d2xx::kOk) continue;
         // A serial with a line break or another control character would break

@@ -20,6 +20,9 @@ struct MonitorEntry {
 // Installed by the package; grants the logged-in user access to PRAVOLIX bridges.
 inline constexpr const char* kUdevRulePath = "/usr/lib/udev/rules.d/70-pravolix.rules";
 
+// A bridge is a monitor when its description holds "PRAVOLIX" (case-sensitive).
+bool isMonitorDescription(std::string_view description);
+
 // The error raised when the system refuses the user access to a monitor.
 std::string accessDeniedText(std::string_view serial);
 

@@ -65,6 +65,9 @@ void ReceiveText::append(const void* bytes, std::size_t count) {
 }
 
 std::optional<std::string> ReceiveText::cutLine() {
+    // A monitor that ends its lines with CR LF leaves the LF in front of the
+    // next line, which would then never start with the reading prefix.
+    while (start_ < text_.size() && text_[start_] == '\n') ++start_;
     const std::size_t held = size();
     if (held == 0) return std::nullopt;
     const char* lineStart = text_.data() + start_;

@@ -19,6 +19,7 @@ public:
     void append(const void* bytes, std::size_t count);
 
     // Removes and returns the first CR-ended line (without its CR), if any.
+    // Line feeds in front of a line are dropped; inside it they are kept.
     std::optional<std::string> cutLine();
 
     std::size_t size() const;

@@ -59,7 +59,7 @@ void PasswordStore::takeReadResult() {
         reachable_ = true;
     } else {
         reachable_ = false;
-        problem_ = job.errorString().toLatin1().toStdString();
+        problem_ = job.errorString().toUtf8().toStdString();
     }
     readDone_ = true;
     // Deleted later: this runs inside the job's own signal.
@@ -93,7 +93,7 @@ void PasswordStore::save(const std::string& password) {
         return;
     }
     reachable_ = job.error() == QKeychain::NoError;
-    if (!reachable_) problem_ = job.errorString().toLatin1().toStdString();
+    if (!reachable_) problem_ = job.errorString().toUtf8().toStdString();
 }
 
 std::string PasswordStore::sessionOnlyNotice() const {

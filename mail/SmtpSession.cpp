@@ -6,17 +6,11 @@
 #include <stdexcept>
 
 #include "SecretScrubber.h"
+#include "Utf8Text.h"
 
 namespace pravolix::mail {
 
 namespace {
-
-// Server replies and socket texts are single-byte; errors carry UTF-8.
-std::string latin1ToUtf8(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))
-        .toUtf8()
-        .toStdString();
-}
 
 constexpr const char* kChooseOff =
     ". Choose TLS \"Off\" in the mail server settings to send without encryption";
@@ -103,7 +97,7 @@ void SmtpSession::startTls() {
 }
 
 std::string SmtpSession::socketError() const {
-    return socket_.errorString().toLatin1().toStdString();
+    return socket_.errorString().toUtf8().toStdString();
 }
 
 std::string SmtpSession::timeoutText() const {
@@ -178,7 +172,7 @@ void SmtpSession::quit() noexcept {
 }
 
 void SmtpSession::fail(std::string text) const {
-    throw std::runtime_error(latin1ToUtf8(scrubSecrets(text, passwordForms(server_.password))));
+    throw std::runtime_error(utf8Text(scrubSecrets(text, passwordForms(server_.password))));
 }
 
 }  // namespace pravolix::mail

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
 
 #include "MessageBoxes.h"
+#include "StandingErrors.h"
 
 class QWidget;
 
@@ -15,12 +16,16 @@ namespace pravolix {
 // The one place where an error becomes the error box. Every handler runs in
 // it; an error it raises ends the handler there, and nothing else catches.
 // Deferred, the box opens once no deferred handler is running, so the timers
-// keep firing under it; immediate, it opens before the handler's call
-// returns, where the box must come at once (a dialog's own event loop, which
-// no error may cross).
+// keep firing under it, and a failure whose box waits or stands is counted
+// instead of boxed again (`StandingErrors`); immediate, it opens before the
+// handler's call returns, where the box must come at once (a dialog's own
+// event loop, which no error may cross).
 class ErrorGuard {
 public:
-    ErrorGuard(std::shared_ptr<MessageBoxes> boxes, QWidget* owner);
+    ErrorGuard(
+        std::shared_ptr<MessageBoxes> boxes, QWidget* owner,
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); },
+        std::function<void()> countChanged = {});
 
     void deferred(const std::function<void()>& handler);
     void immediate(const std::function<void()>& handler);
@@ -28,7 +33,13 @@ public:
     void later(const QString& message);
     // Opens the waiting boxes now, when no later will come (the close).
     void showWaiting();
+    // The owner is going: the waiting boxes are shown, then every box still
+    // standing closes with it and no further box opens.
+    void close();
 
+    // The count of the failure repeated last while its box stands; empty
+    // while none has repeated.
+    QString countText() const { return errors_.countText(); }
     MessageBoxes& boxes() { return *boxes_; }
 
 private:
@@ -36,8 +47,11 @@ private:
 
     std::shared_ptr<MessageBoxes> boxes_;
     QPointer<QWidget> owner_;
-    QStringList waiting_;
+    std::function<QDateTime()> now_;
+    std::function<void()> countChanged_;
+    StandingErrors errors_;
     int runningHandlers_ = 0;
+    bool closed_ = false;
 };
 
 }  // namespace pravolix

@@ -33,11 +33,21 @@ std::unique_ptr<QMessageBox> makeErrorBox(const QString& message, QWidget* paren
 
 void MessageBoxes::showMessage(const QString& text, QWidget*) {
     // Without an owner the box is centred on the screen.
-    makeMessageBox(text, nullptr)->exec();
+    run(*makeMessageBox(text, nullptr));
 }
 
 void MessageBoxes::showError(const QString& message, QWidget* parent) {
-    makeErrorBox(message, parent)->exec();
+    run(*makeErrorBox(message, parent));
+}
+
+void MessageBoxes::run(QMessageBox& box) {
+    open_.push_back(&box);
+    box.exec();
+    std::erase(open_, &box);
+}
+
+void MessageBoxes::closeOpenBoxes() {
+    for (QMessageBox* box : open_) box->done(QMessageBox::Ok);
 }
 
 }  // namespace pravolix

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QMessageBox;
 class QWidget;
@@ -21,6 +22,14 @@ public:
     virtual ~MessageBoxes() = default;
     virtual void showMessage(const QString& text, QWidget* parent);
     virtual void showError(const QString& message, QWidget* parent);
+    // Closes every box still open, as if its OK was pressed: the window is
+    // going and its boxes with it.
+    virtual void closeOpenBoxes();
+
+private:
+    void run(QMessageBox& box);
+
+    std::vector<QMessageBox*> open_;
 };
 
 }  // namespace pravolix

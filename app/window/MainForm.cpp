@@ -32,7 +32,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
       c_(buildMainFormControls(this)),
       store_(env_.iniPath),
       session_(env_),
-      guard_(env_.boxes, this) {
+      guard_(env_.boxes, this, env_.now, [this] { paintStatus(); }) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Pravolix"));
     // The task bar names the program; the caption names the window.
@@ -47,6 +47,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
     if (env_.makeWarningSender)
         session_.setWarningSender(
             env_.makeWarningSender(session_.settings(), store_, session_.deviceSerial()));
+    statusText_ = c_.sb1->currentMessage();
     wireHandlers();
     wireSession();
     FormCreate();
@@ -57,6 +58,17 @@ TMainForm::~TMainForm() = default;
 void TMainForm::guarded(const std::function<void()>& handler) { guard_.deferred(handler); }
 
 void TMainForm::showErrorLater(const QString& message) { guard_.later(message); }
+
+void TMainForm::showStatus(const QString& text) {
+    statusText_ = text;
+    paintStatus();
+}
+
+void TMainForm::paintStatus() {
+    const QString count = guard_.countText();
+    c_.sb1->showMessage(count.isEmpty() ? statusText_
+                                        : statusText_ + QStringLiteral(" | ") + count);
+}
 
 void TMainForm::wireHandlers() {
     auto click = [this](auto* button, void (TMainForm::*handler)()) {
@@ -133,7 +145,8 @@ void TMainForm::FormClose() {
     guarded([&] { trend_->closeWindow(); });
     // The timers are off, so the boxes of the close can be shown before the
     // window goes; queued, they would be lost with the ending event loop.
-    guard_.showWaiting();
+    // Boxes that stood when the close came go with the window.
+    guard_.close();
 }
 
 void TMainForm::btnConfigClick() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "CloseUnderModalBox.h"
 #include "ErrorGuard.h"
 #include "MainFormControls.h"
 #include "MainFormEnvironment.h"
@@ -50,7 +51,9 @@ public:
     // raises ends it and becomes the error box once no handler is running,
     // so both timers keep firing under it.
     void guarded(const std::function<void()>& handler);
-    // The error box for `message`, deferred the same way; one box per call.
+    // The error box for `message`, deferred the same way. While a box with
+    // the same text waits or stands, the failure is counted in the status
+    // bar instead of boxed again.
     void showErrorLater(const QString& message);
 
     const MainFormControls& controls() const { return c_; }
@@ -64,6 +67,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The status bar: the connection's text, then the count of a repeated
+    // failure while its box stands.
+    void showStatus(const QString& text);
+    void paintStatus();
     void keepListsInStep(const ListBox* from, ListBox* to);
     void wireHandlers();
     void wireSession();
@@ -83,6 +90,8 @@ private:
     std::unique_ptr<TrendLauncher> trend_;
     bool shown_ = false;
     ErrorGuard guard_;
+    QString statusText_;
+    CloseUnderModalBox closeUnderBox_{*this};
 };
 
 }  // namespace pravolix

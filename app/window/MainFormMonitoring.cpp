@@ -90,7 +90,7 @@ void TMainForm::paintConnected(const QString& serial) {
     c_.sb5->setEnabled(true);
     c_.BitBtn1->setText(QStringLiteral("Monitor"));
     c_.pc1->setCurrentIndex(kReadingPage);
-    c_.sb1->showMessage(QStringLiteral("Pravolix S/N ") + serial + QStringLiteral(" connected"));
+    showStatus(QStringLiteral("Pravolix S/N ") + serial + QStringLiteral(" connected"));
 }
 
 void TMainForm::paintState(MonitorState state) {
@@ -107,7 +107,7 @@ void TMainForm::paintState(MonitorState state) {
 void TMainForm::paintLink(LinkState link) {
     const QString serial = QString::fromLatin1(session_.deviceSerial());
     const auto status = [&](const char* what) {
-        c_.sb1->showMessage(QStringLiteral("Pravolix S/N ") + serial + QString::fromLatin1(what));
+        showStatus(QStringLiteral("Pravolix S/N ") + serial + QString::fromLatin1(what));
     };
     if (link == LinkState::Answering) {
         status(" connected");

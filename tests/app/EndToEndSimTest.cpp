@@ -128,5 +128,14 @@ TEST_F(TroubleEndToEnd, UnpluggedMonitorIsFoundAgainAndReadingsResumeWithoutACli
     EXPECT_TRUE(sim->boxes->errors.empty());
 }
 
+TEST_F(TroubleEndToEnd, MonitorEndingLinesWithCrLfIsReadLineByLine) {
+    start("crlf.conf");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readings >= 6; }, 10000));
+    EXPECT_EQ(warning(), "Vacuum OK");
+    EXPECT_EQ(status(), "Pravolix S/N PV000001 connected");
+    form->close();
+    EXPECT_TRUE(sim->boxes->errors.empty());
+}
+
 }  // namespace
 }  // namespace pravolix::test

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "D2xxLibrary.h"
+#include "DesktopTestSupport.h"
 #include "FakeD2xx.h"
 #include "ListBox.h"
 #include "MainForm.h"
@@ -20,14 +21,6 @@
 
 namespace pravolix::test {
 namespace {
-
-std::vector<QMessageBox*> openBoxes() {
-    std::vector<QMessageBox*> boxes;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            boxes.push_back(box);
-    return boxes;
-}
 
 // Closes each box once it is up, after `look` has seen it.
 void closeEachBox(QTimer& closer, std::function<void(const QMessageBox&)> look) {
@@ -54,18 +47,6 @@ std::size_t lineCount(const std::string& path) {
     const std::string text = readFile(path);
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
-
-// A mail server that refuses the recipient until told otherwise.
-class RefusingSender : public WarningSender {
-public:
-    void SendEmail(const std::string&, Finished finished) override {
-        ++attempts;
-        if (refusing) throw std::runtime_error("550 5.1.1 Recipient address rejected");
-        finished(std::nullopt);
-    }
-    int attempts = 0;
-    bool refusing = true;
-};
 
 TEST(ErrorBoxOnTheDesktop, ReadingsAreShownLoggedAndJudgedWhileTheBoxIsUp) {
     setenv("PRAVOLIX_SIM_CONFIG", PRAVOLIX_FIXTURES "/one-monitor.conf", 1);
@@ -128,7 +109,7 @@ TEST(ErrorBoxOnTheDesktop, ReadingsAreShownLoggedAndJudgedWhileTheBoxIsUp) {
     EXPECT_GE(shownUnderTheBox.size(), 5u) << "new readings were shown under the box";
     EXPECT_GE(logLinesLater, logLinesAtFirstBox + 5) << "and logged";
     EXPECT_GE(sender->attempts, attemptsAtFirstBox + 5) << "and judged, each one a new attempt";
-    EXPECT_GE(mostBoxes, 2u) << "each further failure shows one more box";
+    EXPECT_EQ(mostBoxes, 1u) << "the same failure adds no box while its box stands";
     EXPECT_TRUE(form.session().timer1().enabled());
     form.close();
 }

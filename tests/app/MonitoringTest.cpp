@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <QMessageBox>
+
 #include "MainFormFixture.h"
 
 namespace pravolix::test {
@@ -232,6 +234,27 @@ TEST_F(Monitoring, FailedEmailIsShownAndRetriedWithoutTheFaultCheck) {
     EXPECT_EQ(sender->sent.size(), 2u);
     EXPECT_EQ(sender->sent[1], "Vacuum Warning. Vacuum level = -5 mm Hg");
     EXPECT_TRUE(form->session().evaluator().MailSent);
+}
+
+// What the system says in UTF-8 reaches the box as it was said.
+TEST_F(Monitoring, ErrorTextsKeepEveryCharacterOnTheirWayToTheBox) {
+    startMonitoring("[Config]\nDelay=0\nWLevel=5\nUseEM=1\n");
+    const std::vector<std::string> texts = {
+        "Cannot autolaunch D-Bus without X11 $DISPLAY: \u201cdbus-launch\u201d failed",
+        "550 5.1.1 \u2018alarm\u2019\tunknown",
+        "Connection refused \u2013 \u00e9t\u00e9 \u4e2d\u6587",
+    };
+    for (const std::string& text : texts) {
+        sender->failWith = text;
+        receive("mmHg:700\r");
+        showDeferredBoxes();
+        ASSERT_FALSE(boxes->errors.empty());
+        EXPECT_EQ(boxes->errors.back(), text);
+        EXPECT_EQ(makeErrorBox(QString::fromStdString(boxes->errors.back()), nullptr)
+                      ->text()
+                      .toStdString(),
+                  text + ".");
+    }
 }
 
 TEST_F(Monitoring, IntervalOfZeroNeverFires) {

@@ -1,6 +1,9 @@
+#include <gmock/gmock.h>
+
 #include <QApplication>
 #include <QTest>
 
+#include "D2xxLibrary.h"
 #include "MainFormFixture.h"
 
 namespace pravolix::test {
@@ -111,6 +114,19 @@ TEST_F(MainFormTest, TwoMonitorsAreListedAndNotConnected) {
     EXPECT_EQ(c().lb1->selectedRow(), -1);
     EXPECT_EQ(c().lb2->selectedRow(), -1);
     EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
+}
+
+// The start chooses its table and lists the monitors once, opening none.
+TEST_F(MainFormTest, StartWithTwoMonitorsMakesExactlyTheListingCalls) {
+    attach({monitor("A1"), {"FT232R USB UART", "X9"}, {"MY PRAVOLIX 2", "B2"}});
+    const d2xx::Functions chosen = d2xx::chooseFunctions(fake.functions(), {}, false);
+    ASSERT_EQ(chosen.OpenEx, fake.functions().OpenEx);
+    start();
+    EXPECT_THAT(fake.calls,
+                ::testing::ElementsAre(
+                    "ListDevices(count,null,0x80000000)", "ListDevices(0,buffer,0x40000002)",
+                    "ListDevices(0,buffer,0x40000001)", "ListDevices(1,buffer,0x40000002)",
+                    "ListDevices(2,buffer,0x40000002)", "ListDevices(2,buffer,0x40000001)"));
 }
 
 QPoint rowCentre(const ListBox* list, int row) {

@@ -107,6 +107,16 @@ TEST_F(KernelSerialDriverTest, ListingFollowsWhatIsPluggedInNow) {
     EXPECT_THAT(port.ListMonitors(), ElementsAre(MonitorEntry{"PRAVOLIX VM-2", "PV000002"}));
 }
 
+TEST_F(KernelSerialDriverTest, HoldsAMonitorOnlyWhenABoundBridgeDescribesItselfAsOne) {
+    EXPECT_FALSE(driver.holdsMonitor()) << "nothing bound";
+    plugIn({1, "0403", "USB <-> Serial Converter", "FT9X2K1A"});
+    plugIn({3, "067b", "PRAVOLIX clone", "PL000001"});
+    plugIn({5, "0403", "pravolix lower case", "PV000005"});
+    EXPECT_FALSE(driver.holdsMonitor()) << "only other bridges";
+    plugIn({2, "0403", "PRAVOLIX VM-2", std::nullopt});
+    EXPECT_TRUE(driver.holdsMonitor()) << "a monitor, even one without a serial";
+}
+
 TEST_F(KernelSerialDriverTest, LongTextsAreCutToTheBuffersAndStillOpen) {
     test::PtyMonitor monitor;
     const std::string description = "PRAVOLIX " + std::string(70, 'd');

@@ -44,12 +44,13 @@ TEST_F(MonitorReceiverTest, LineSplitOverTwoReadsIsHandledWhenItsCrArrives) {
     EXPECT_EQ(receiver.tick(), reading(123));
 }
 
-TEST_F(MonitorReceiverTest, CrLfLinesGiveOnlyTheFirstReading) {
+TEST_F(MonitorReceiverTest, CrLfLinesGiveEveryReading) {
     fake.waiting = "mmHg:100\r\nmmHg:200\r\nmmHg:300\r\n";
     EXPECT_EQ(receiver.tick(), reading(100));
+    EXPECT_EQ(receiver.tick(), reading(200));
+    EXPECT_EQ(receiver.tick(), reading(300));
     EXPECT_EQ(receiver.tick(), std::nullopt);
-    EXPECT_EQ(receiver.tick(), std::nullopt);
-    EXPECT_EQ(receiver.receiveText().pending(), "\n");
+    EXPECT_EQ(receiver.receiveText().size(), 0u);
 }
 
 TEST_F(MonitorReceiverTest, OtherLinesAreTakenOutWithoutAReading) {

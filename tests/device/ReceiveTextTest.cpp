@@ -28,6 +28,34 @@ TEST(ReceiveText, OnlyCrEndsALineAndEveryByteIsKept) {
     EXPECT_EQ(text.size(), 0u);
 }
 
+struct LineFeedCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::string pendingAfter;
+};
+
+TEST(ReceiveText, LineFeedsInFrontOfALineAreDroppedAndOthersKept) {
+    const std::vector<LineFeedCase> cases = {
+        {"CR LF endings", "mmHg:100\r\nmmHg:200\r\n", {"mmHg:100", "mmHg:200"}, ""},
+        {"LF CR endings keep the LF at the end",
+         "mmHg:1\n\rmmHg:2\n\r",
+         {"mmHg:1\n", "mmHg:2\n"},
+         ""},
+        {"several feeds and an empty line", "\n\n\nmmHg:3\r\n\r", {"mmHg:3", ""}, ""},
+        {"feed inside a line", "mm\nHg:4\r", {"mm\nHg:4"}, ""},
+        {"CR alone as before", "a\rb\r\r", {"a", "b", ""}, ""},
+        {"line still coming", "x\r\nmmHg", {"x"}, "mmHg"},
+    };
+    for (const LineFeedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReceiveText text;
+        append(text, c.bytes);
+        EXPECT_EQ(cutAll(text), c.lines);
+        EXPECT_EQ(text.pending(), c.pendingAfter);
+    }
+}
+
 TEST(ReceiveText, ManySmallAppendsAndCutsGiveBackEveryLineInOrder) {
     ReceiveText text;
     std::vector<std::string> sent, received;

@@ -77,16 +77,17 @@ TEST(SimulatedMonitor, ListsOpensAndAnswersARequestThroughTheLoadedLibrary) {
     port.CloseMonitor();
 }
 
-TEST(SimulatedMonitor, ServesInsteadOfTheKernelDriverWhenItOpensAListedMonitor) {
+TEST(SimulatedMonitor, ServesInsteadOfTheKernelDriverWhenNoBridgeIsBoundToIt) {
     test::TempDir noDevices;
     d2xx::KernelSerialDriver kernel(noDevices.path(), noDevices.path());
     const d2xx::Functions vendor = d2xx::loadPlatformLibrary();
-    const d2xx::Functions chosen = d2xx::chooseFunctions(vendor, kernel.functions());
+    const d2xx::Functions chosen =
+        d2xx::chooseFunctions(vendor, kernel.functions(), kernel.holdsMonitor());
     EXPECT_EQ(chosen.OpenEx, vendor.OpenEx);
 
     D2XXUnit unit{chosen};
     MonitorPort port{unit};
-    EXPECT_TRUE(port.OpenMonitor("PT0001")) << "the trial open closed the monitor again";
+    EXPECT_TRUE(port.OpenMonitor("PT0001"));
     port.CloseMonitor();
 }
 

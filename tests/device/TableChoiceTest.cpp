@@ -13,42 +13,29 @@ d2xx::Functions kernelTable() {
     return kernel;
 }
 
-TEST(TableChoice, TheVendorLibraryServesOnlyWhenItOpensAListedMonitor) {
+TEST(TableChoice, TheKernelDriverServesWhenItHoldsAMonitorOrNoLibraryIsLoaded) {
     struct Case {
         const char* what;
         bool loaded;
-        std::vector<test::FakeDevice> devices;
-        d2xx::Status openStatus;
+        bool kernelHoldsMonitor;
         bool vendorChosen;
     };
     const std::vector<Case> cases = {
-        {"no vendor library", false, {}, d2xx::kOk, false},
-        {"nothing attached", true, {}, d2xx::kOk, false},
-        {"only other bridges", true, {{"USB Serial Converter", "FT1"}}, d2xx::kOk, false},
-        {"monitor claimed by the kernel driver",
-         true,
-         {{"PRAVOLIX VM-1", "PV1"}},
-         d2xx::kDeviceNotOpened,
-         false},
-        {"monitor the library opens",
-         true,
-         {{"USB Serial Converter", "FT1"}, {"PRAVOLIX VM-1", "PV1"}},
-         d2xx::kOk,
-         true},
+        {"no vendor library", false, false, false},
+        {"no vendor library, monitor bound to the kernel driver", false, true, false},
+        {"monitor bound to the kernel driver", true, true, false},
+        {"vendor library and no bound monitor", true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::FakeD2xx fake;
-        fake.devices = c.devices;
-        fake.openStatus = c.openStatus;
+        fake.devices = {{"PRAVOLIX VM-1", "PV1"}, {"PRAVOLIX VM-2", "PV2"}};
         const d2xx::Functions vendor = c.loaded ? fake.functions() : d2xx::Functions{};
         const d2xx::Functions kernel = kernelTable();
 
-        const d2xx::Functions chosen = d2xx::chooseFunctions(vendor, kernel);
+        const d2xx::Functions chosen = d2xx::chooseFunctions(vendor, kernel, c.kernelHoldsMonitor);
         EXPECT_EQ(chosen.OpenEx, c.vendorChosen ? vendor.OpenEx : kernel.OpenEx);
-        if (c.vendorChosen) {
-            EXPECT_EQ(fake.calls.back(), "Close") << "the trial open leaves the monitor free";
-        }
+        EXPECT_THAT(fake.calls, ::testing::IsEmpty()) << "the choice neither lists nor opens";
     }
 }
 
