@@ -6,6 +6,7 @@
 #include "KernelSerialDriver.h"
 #include "MailPartLoader.h"
 #include "MainForm.h"
+#include "PlantNetworkLink.h"
 #include "ProgramEnvironment.h"
 
 #if defined(PRAVOLIX_SYSTEM_INSTALL)
@@ -25,9 +26,12 @@ int main(int argc, char* argv[]) {
         MailPartLoader::fromModule(folder.filePath(QStringLiteral(PRAVOLIX_MAIL_PART_FILE))));
     d2xx::KernelSerialDriver kernelDriver("/dev", "/sys");
     fontConfig.finish();
-    TMainForm MainForm(programEnvironment(mail,
-                                          folder.filePath(QStringLiteral(PRAVOLIX_TREND_PART_FILE)),
-                                          &kernelDriver, kSettingsBesideExecutable));
+    MainFormEnvironment environment =
+        programEnvironment(mail, folder.filePath(QStringLiteral(PRAVOLIX_TREND_PART_FILE)),
+                           &kernelDriver, kSettingsBesideExecutable);
+    environment.makeMqttPart =
+        PlantNetworkLink::fromModule(folder.filePath(QStringLiteral(PRAVOLIX_MQTT_PART_FILE)));
+    TMainForm MainForm(std::move(environment));
     MainForm.show();
     readPasswordAfterShow(MainForm, mail);
     return QApplication::exec();

@@ -34,6 +34,24 @@ struct MailServerSettings {
     MailTls EMTls = MailTls::Auto;
 };
 
+// Publishing the readings to the plant's MQTT broker. MQTls takes the mail's
+// four values; the password lives in the credential store, never here.
+struct PlantNetworkSettings {
+    bool UseMQ = false;
+    std::string MQHost;
+    std::uint16_t MQPort = 8883;
+    MailTls MQTls = MailTls::Auto;
+    std::string MQUser;     // UTF-8, as typed
+    std::string MQStation;  // empty: the monitor's serial number
+    std::string MQPrefix = "pravolix";
+
+    static constexpr std::uint16_t kPlainPort = 1883;
+    static constexpr std::uint16_t kTlsPort = 8883;
+    // Every choice but Off encrypts: MQTT offers no upgrade of a plain link.
+    static bool encrypted(MailTls tls) { return tls != MailTls::Off; }
+    static std::uint16_t defaultPort(MailTls tls) { return encrypted(tls) ? kTlsPort : kPlainPort; }
+};
+
 // The Trend window's own section.
 struct TrendSettings {
     // The window's geometry as Qt saves it, in base64; empty: not placed yet.

@@ -13,6 +13,7 @@ constexpr std::string_view kSystem = "System";
 constexpr std::string_view kConfig = "Config";
 constexpr std::string_view kMail = "Mail";
 constexpr std::string_view kTrend = "Trend";
+constexpr std::string_view kMqtt = "MQTT";
 constexpr std::size_t kMaxTextLength = 2047;
 
 std::string_view tlsName(MailTls tls) {
@@ -129,6 +130,30 @@ void SettingsStore::storeMailServer(const MailServerSettings& mail) const {
     file_.write(kMail, "EMUser", mail.EMUser);
     file_.write(kMail, "EMFrom", mail.EMFrom);
     file_.write(kMail, "EMTls", tlsName(mail.EMTls));
+}
+
+PlantNetworkSettings SettingsStore::loadPlantNetwork() const {
+    PlantNetworkSettings network;
+    network.UseMQ = readInteger(kMqtt, "UseMQ", 0) != 0;
+    network.MQHost = readText(kMqtt, "MQHost");
+    network.MQTls = tlsFromName(readText(kMqtt, "MQTls"));
+    network.MQPort = static_cast<std::uint16_t>(
+        readInteger(kMqtt, "MQPort", PlantNetworkSettings::defaultPort(network.MQTls)));
+    network.MQUser = readText(kMqtt, "MQUser");
+    network.MQStation = readText(kMqtt, "MQStation");
+    if (std::string prefix = readText(kMqtt, "MQPrefix"); !prefix.empty())
+        network.MQPrefix = prefix;
+    return network;
+}
+
+void SettingsStore::storePlantNetwork(const PlantNetworkSettings& network) const {
+    file_.write(kMqtt, "UseMQ", network.UseMQ ? "1" : "0");
+    file_.write(kMqtt, "MQHost", network.MQHost);
+    file_.write(kMqtt, "MQPort", std::to_string(network.MQPort));
+    file_.write(kMqtt, "MQTls", tlsName(network.MQTls));
+    file_.write(kMqtt, "MQUser", network.MQUser);
+    file_.write(kMqtt, "MQStation", network.MQStation);
+    file_.write(kMqtt, "MQPrefix", network.MQPrefix);
 }
 
 TrendSettings SettingsStore::loadTrend() const {

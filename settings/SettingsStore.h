@@ -36,6 +36,9 @@ public:
     MailServerSettings loadMailServer() const;
     void storeMailServer(const MailServerSettings& mail) const;
 
+    PlantNetworkSettings loadPlantNetwork() const;
+    void storePlantNetwork(const PlantNetworkSettings& network) const;
+
     TrendSettings loadTrend() const;
     void storeTrend(const TrendSettings& trend) const;
 

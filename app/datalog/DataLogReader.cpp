@@ -1,8 +1,10 @@
 #include "DataLogReader.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "LogFormat.h"
 #include "VacuumRule.h"
@@ -93,8 +95,11 @@ private:
                       ": \"" + cursor.shownLine() + "\"");
 }
 
-void readHeader(LogCursor& cursor) {
-    for (const LogHeaderLine& expected : kLogHeader) {
+// Returns the serial number.
+std::string readHeader(LogCursor& cursor) {
+    std::string serial;
+    for (std::size_t i = 0; i < kLogHeader.size(); ++i) {
+        const LogHeaderLine& expected = kLogHeader[i];
         cursor.markLineStart();
         const int number = cursor.lineNumber() + 1;
         const auto line = cursor.headerLine();
@@ -103,7 +108,9 @@ void readHeader(LogCursor& cursor) {
         if (!matches)
             throw NotADataLog("line " + std::to_string(number) + " is not the data log header: \"" +
                               cursor.shownLine() + "\"");
+        if (i == kLogSerialLine) serial = std::string(line->substr(expected.text.size()));
     }
+    return serial;
 }
 
 std::optional<std::int64_t> takeDateAndTime(LogCursor& cursor, char separator) {
@@ -127,7 +134,39 @@ std::optional<std::int64_t> takeDateAndTime(LogCursor& cursor, char separator) {
     return QDateTime(date, time).toMSecsSinceEpoch();
 }
 
+// The readings of one second spread evenly over it; a gap flagged where a
+// step exceeds three times the median step.
+void placeTimedReadings(std::vector<std::int64_t>& positions, std::vector<bool>& gaps) {
+    for (std::size_t first = 0; first < positions.size();) {
+        std::size_t end = first + 1;
+        while (end < positions.size() && positions[end] == positions[first]) ++end;
+        const auto count = static_cast<std::int64_t>(end - first);
+        for (std::size_t i = first + 1; i < end; ++i)
+            positions[i] += static_cast<std::int64_t>(i - first) * 1000 / count;
+        first = end;
+    }
+    gaps.assign(positions.size(), false);
+    if (positions.size() < 3) return;
+    std::vector<std::int64_t> steps;
+    steps.reserve(positions.size() - 1);
+    for (std::size_t i = 1; i < positions.size(); ++i)
+        steps.push_back(positions[i] - positions[i - 1]);
+    auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    const std::int64_t longest = 3 * std::max<std::int64_t>(*middle, 1);
+    for (std::size_t i = 1; i < positions.size(); ++i) {
+        const std::int64_t step = positions[i] - positions[i - 1];
+        // A clock set back is a break as well.
+        gaps[i] = step > longest || step < 0;
+    }
+}
+
 }  // namespace
+
+std::string dataLogSerial(std::string_view bytes) {
+    LogCursor cursor(bytes);
+    return readHeader(cursor);
+}
 
 ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel) {
     LogCursor cursor(bytes);
@@ -141,6 +180,8 @@ ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel) {
             refuse(cursor, "the column titles");
     }
     ReadingHistory history(separator.has_value());
+    std::vector<std::int64_t> positions;
+    std::vector<std::int16_t> values;
     for (std::int64_t number = 1; !cursor.atEnd(); ++number) {
         cursor.markLineStart();
         std::int64_t position = number;
@@ -151,8 +192,14 @@ ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel) {
         }
         const auto value = cursor.takeReading();
         if (!value || !cursor.takeLineEnd()) refuse(cursor, "a reading");
-        history.append(position, *value, VacuumRule::loggedState(*value, warningLevel));
+        positions.push_back(position);
+        values.push_back(static_cast<std::int16_t>(*value));
     }
+    std::vector<bool> gaps(positions.size(), false);
+    if (separator) placeTimedReadings(positions, gaps);
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        history.append(positions[i], values[i], VacuumRule::loggedState(values[i], warningLevel),
+                       gaps[i]);
     return history;
 }
 

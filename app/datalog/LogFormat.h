@@ -24,6 +24,8 @@ inline constexpr std::array<LogHeaderLine, 6> kLogHeader = {{
     {kLogRule},
     {""},
 }};
+// The line of kLogHeader that carries the monitor's serial number.
+inline constexpr std::size_t kLogSerialLine = 3;
 inline constexpr std::array<std::string_view, 3> kLogColumnTitles = {"DATE", "TIME", "mm Hg"};
 inline constexpr std::string_view kLogLineEnd = "\r\n";
 

@@ -8,6 +8,7 @@
 #include "SettingsStore.h"
 #include "TakenReading.h"
 
+class QString;
 class QWidget;
 
 namespace pravolix {
@@ -26,8 +27,13 @@ public:
     virtual ~TrendPart() = default;
 
     virtual QWidget* widget() = 0;
-    virtual void addReading(const TakenReading& reading) = 0;
+    // `gapBefore`: nothing was read for a while before it; the line breaks.
+    virtual void addReading(const TakenReading& reading, bool gapBefore) = 0;
     virtual void setWarningLevel(std::uint16_t level) = 0;
+    // Where data logs are written: "Open log…" and "Save picture…" start there.
+    virtual void setLogFolder(const QString& folder) = 0;
+    // The connected monitor, named in picture titles and file names.
+    virtual void setDeviceSerial(const QString& serial) = 0;
     // The first time beside `mainWindow` unless it has a place of its own.
     virtual void showBeside(const QWidget* mainWindow) = 0;
     virtual const ReadingHistory& liveHistory() const = 0;

@@ -25,13 +25,14 @@ ReadingHistory::Block& ReadingHistory::blockFor(std::int64_t position) {
     return *blocks_.back();
 }
 
-void ReadingHistory::append(std::int64_t position, int value, ReadingState state) {
+void ReadingHistory::append(std::int64_t position, int value, ReadingState state, bool gapBefore) {
     if (size_ > 0 && position < last_) position = last_;
     Block& block = blockFor(position);
     const std::size_t slot = size_ - firsts_.back();
     block.offsets[slot] = static_cast<std::uint32_t>(position - block.start);
     block.values[slot] = static_cast<std::int16_t>(value);
-    block.states[slot] = static_cast<std::uint8_t>(state);
+    block.states[slot] =
+        static_cast<std::uint8_t>(static_cast<std::uint8_t>(state) | (gapBefore ? kGapBit : 0));
     last_ = position;
     ++size_;
 }

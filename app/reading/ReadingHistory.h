@@ -12,10 +12,10 @@
 namespace pravolix {
 
 // Every reading of a run, 7 bytes each: a millisecond offset from its block's
-// start, the value and the state. Blocks of 65,536 readings are allocated one
-// at a time, so an append allocates only when a block fills and the store
-// never copies what it holds. Positions are milliseconds since the epoch, or
-// reading numbers for a log without time stamps.
+// start, the value, and the state with a flag for a gap before the reading. Blocks of 65,536
+// readings are allocated one at a time, so an append allocates only when a block fills and the
+// store never copies what it holds. Positions are milliseconds since the epoch, or reading numbers
+// for a log without time stamps.
 class ReadingHistory {
 public:
     static constexpr std::size_t kBlockSize = 65536;
@@ -24,16 +24,19 @@ public:
         std::int64_t position = 0;
         std::int16_t value = 0;
         ReadingState state = ReadingState::VacuumOk;
+        // Nothing was read for a while before this reading (a new run, a
+        // silent or lost monitor): the line breaks here.
+        bool gapBefore = false;
     };
 
     explicit ReadingHistory(bool timed = true) : timed_(timed) {}
 
     // A position before the last one is stored as the last one, so the
     // history stays in order when the clock is set back.
-    void append(std::int64_t position, int value, ReadingState state);
+    void append(std::int64_t position, int value, ReadingState state, bool gapBefore = false);
     // A reading of this run, at its time.
-    void append(const TakenReading& reading) {
-        append(reading.time.toMSecsSinceEpoch(), reading.value, reading.state);
+    void append(const TakenReading& reading, bool gapBefore = false) {
+        append(reading.time.toMSecsSinceEpoch(), reading.value, reading.state, gapBefore);
     }
     void clear();
 
@@ -54,6 +57,10 @@ public:
     std::size_t bytesHeld() const;
 
 private:
+    // The state byte keeps the gap flag in its top bit.
+    static constexpr std::uint8_t kGapBit = 0x80;
+    static constexpr std::uint8_t kStateBits = 0x7f;
+
     struct Block {
         std::int64_t start = 0;
         std::array<std::uint32_t, kBlockSize> offsets;
@@ -84,8 +91,9 @@ void ReadingHistory::forEach(std::size_t first, std::size_t last, Visit&& visit)
         const std::size_t end = last < blockEnd ? last : blockEnd;
         for (std::size_t i = first; i < end; ++i) {
             const std::size_t slot = i - firsts_[b];
+            const std::uint8_t flags = block.states[slot];
             visit(i, Entry{block.start + block.offsets[slot], block.values[slot],
-                           static_cast<ReadingState>(block.states[slot])});
+                           static_cast<ReadingState>(flags & kStateBits), (flags & kGapBit) != 0});
         }
         first = end;
     }

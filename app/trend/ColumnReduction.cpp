@@ -10,9 +10,12 @@ void reduceToColumns(const ReadingHistory& history, std::int64_t from, std::int6
     const std::int64_t span = to - from + 1;
     const std::size_t first = history.lowerBound(from);
     const std::size_t last = history.lowerBound(to + 1);
+    std::size_t previous = columns.size();
     history.forEach(first, last, [&](std::size_t, const ReadingHistory::Entry& entry) {
-        TrendColumn& column =
-            columns[static_cast<std::size_t>((entry.position - from) * count / span)];
+        const auto index = static_cast<std::size_t>((entry.position - from) * count / span);
+        TrendColumn& column = columns[index];
+        if (index != previous) column.breakBefore = entry.gapBefore;
+        previous = index;
         switch (entry.state) {
             case ReadingState::InitialDelay:
                 column.delay.add(entry.value);

@@ -22,12 +22,15 @@ struct ValueSpan {
 
 // What one pixel column has to show: the measured readings, those of the
 // initial delay apart, and the extremes of the warning and fault readings
-// that get a mark.
+// that get a mark; and whether the line breaks before the column because
+// its first reading follows a gap. A gap inside one column is narrower than
+// a pixel and is not shown.
 struct TrendColumn {
     ValueSpan measured;
     ValueSpan delay;
     ValueSpan warning;
     ValueSpan fault;
+    bool breakBefore = false;
 };
 
 // Splits the positions `from` to `to` (both included) into `columns.size()`

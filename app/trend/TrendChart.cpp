@@ -2,6 +2,10 @@
 
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QMouseEvent>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AxisScale.h"
 #include "VacuumRule.h"
 
 namespace pravolix {
@@ -37,6 +42,11 @@ QScatterSeries* marks(const QString& name, const QColor& colour, QScatterSeries:
     return series;
 }
 
+const QString kReadingName = QStringLiteral("Reading");
+const QString kDelayName = QStringLiteral("Initial delay");
+const QColor kReadingColour(0, 0, 255);
+const QColor kDelayColour(160, 160, 0);
+
 double powerOfTenBelow(double value) { return std::pow(10.0, std::floor(std::log10(value))); }
 double powerOfTenAbove(double value) { return std::pow(10.0, std::ceil(std::log10(value))); }
 
@@ -44,14 +54,16 @@ double powerOfTenAbove(double value) { return std::pow(10.0, std::ceil(std::log1
 
 TrendChart::TrendChart(QWidget* parent)
     : QChartView(parent),
-      measured_(line(QStringLiteral("Reading"), QColor(0, 0, 255), Qt::SolidLine, 1.5)),
-      delay_(line(QStringLiteral("Initial delay"), QColor(160, 160, 0), Qt::SolidLine, 3)),
+      readings_{line(kReadingName, kReadingColour, Qt::SolidLine, 1.5)},
+      delays_{line(kDelayName, kDelayColour, Qt::SolidLine, 3)},
       warningMarks_(marks(QStringLiteral("Above warning level"), QColor(255, 0, 0),
                           QScatterSeries::MarkerShapeCircle, 6)),
       faultMarks_(marks(QStringLiteral("Below 10"), QColor(128, 0, 128),
                         QScatterSeries::MarkerShapeTriangle, 9)),
       warningLine_(line(QStringLiteral("Warning level"), QColor(255, 0, 0), Qt::DashLine, 1.5)),
       faultLine_(line(QStringLiteral("Fault threshold"), QColor(128, 0, 128), Qt::DashLine, 1.5)),
+      warningLabel_(nullptr),
+      faultLabel_(nullptr),
       timeAxis_(new QDateTimeAxis),
       numberAxis_(new QValueAxis),
       linearAxis_(new QValueAxis),
@@ -61,15 +73,27 @@ TrendChart::TrendChart(QWidget* parent)
     viewport()->setMouseTracking(true);
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // A little smaller than the axes' text, so the whole legend fits a
+    // window beside the main window on a 1024 pixel wide screen.
+    QFont legendFont = chart->legend()->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+    chart->legend()->setFont(legendFont);
     for (QAbstractSeries* series :
          {static_cast<QAbstractSeries*>(warningLine_), static_cast<QAbstractSeries*>(faultLine_),
-          static_cast<QAbstractSeries*>(delay_), static_cast<QAbstractSeries*>(measured_),
+          static_cast<QAbstractSeries*>(delays_.front()),
+          static_cast<QAbstractSeries*>(readings_.front()),
           static_cast<QAbstractSeries*>(warningMarks_), static_cast<QAbstractSeries*>(faultMarks_)})
         chart->addSeries(series);
+    // The lines carry their labels on the plot; the legend need not name them.
     for (QLineSeries* level : {warningLine_, faultLine_}) {
-        level->setPointLabelsColor(level->pen().color());
-        level->setPointLabelsClipping(false);
+        level->setPointLabelsVisible(false);
+        for (QLegendMarker* marker : chart->legend()->markers(level)) marker->setVisible(false);
     }
+    warningLabel_ = new QGraphicsSimpleTextItem(chart);
+    faultLabel_ = new QGraphicsSimpleTextItem(chart);
+    for (QGraphicsSimpleTextItem* label : {warningLabel_, faultLabel_}) label->setZValue(10);
+    warningLabel_->setBrush(warningLine_->pen().color());
+    faultLabel_->setBrush(faultLine_->pen().color());
     timeAxis_->setTitleText(QStringLiteral("Local time"));
     numberAxis_->setTitleText(QStringLiteral("Reading number"));
     numberAxis_->setLabelFormat(QStringLiteral("%d"));
@@ -90,6 +114,8 @@ TrendChart::TrendChart(QWidget* parent)
     connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
         if (history_ && static_cast<std::size_t>(std::max(1.0, area.width())) != columns_.size())
             draw(*history_, warningLevel_, mapping_.logarithmic);
+        else
+            placeLevelLabels();
     });
 }
 
@@ -115,8 +141,90 @@ void TrendChart::setLevelLine(QLineSeries* level, double value, const QString& l
     const double shown = mapping_.drawnValue(value);
     level->replace(QList<QPointF>{{from, shown}, {from + (to - from) * 0.85, shown}, {to, shown}});
     level->setPointLabelsFormat(label);
-    level->setPointConfiguration(1, QXYSeries::PointConfiguration::LabelVisibility, true);
-    level->setPointLabelsVisible(false);
+}
+
+int TrendChart::wholeLegendWidth() const {
+    const QFontMetrics metrics(chart()->legend()->font());
+    // Each entry: its marker, the spaces around it and its name.
+    int width = 0;
+    for (const QLegendMarker* marker : chart()->legend()->markers())
+        if (marker->isVisible())
+            width += metrics.height() + 10 + metrics.horizontalAdvance(marker->label());
+    const QMargins margins = chart()->margins();
+    return width + margins.left() + margins.right() + 2 * 20;
+}
+
+QList<QGraphicsSimpleTextItem*> TrendChart::levelLabels() const {
+    return {warningLabel_, faultLabel_};
+}
+
+void TrendChart::placeLevelLabels() {
+    const QRectF area = chart()->plotArea();
+    constexpr double kGap = 3;
+    QList<QRectF> taken;
+    for (QLineSeries* level : {warningLine_, faultLine_}) {
+        QGraphicsSimpleTextItem* label = level == warningLine_ ? warningLabel_ : faultLabel_;
+        label->setText(level->pointLabelsFormat());
+        const bool shown = level->count() > 0 && area.width() > 0;
+        label->setVisible(shown);
+        if (!shown) continue;
+        const double y = chart()->mapToPosition(level->at(0), level).y();
+        const QSizeF size = label->boundingRect().size();
+        // Above the line at the right end; below it where the plot's top
+        // edge or the other label is in the way; then the same at the left.
+        QList<QRectF> places;
+        for (const double left : {area.right() - kGap - size.width(), area.left() + kGap})
+            for (const double top : {y - kGap - size.height(), y + kGap})
+                if (top >= area.top() && top + size.height() <= area.bottom())
+                    places.append(QRectF(QPointF(left, top), size));
+        if (places.isEmpty()) places.append(QRectF(QPointF(area.right() - size.width(), y), size));
+        QRectF place = places.front();
+        for (const QRectF& candidate : places)
+            if (std::none_of(taken.begin(), taken.end(),
+                             [&](const QRectF& other) { return other.intersects(candidate); })) {
+                place = candidate;
+                break;
+            }
+        taken.append(place);
+        label->setPos(place.topLeft());
+    }
+}
+
+void TrendChart::showStretches(std::vector<QLineSeries*>& pool,
+                               const QList<QList<QPointF>>& stretches) {
+    bool added = false;
+    while (pool.size() < static_cast<std::size_t>(stretches.size())) {
+        const QPen pen = pool.front()->pen();
+        QLineSeries* more = line(pool.front()->name(), pen.color(), pen.style(), pen.widthF());
+        chart()->addSeries(more);
+        for (QAbstractAxis* axis : chart()->axes()) more->attachAxis(axis);
+        for (QLegendMarker* marker : chart()->legend()->markers(more)) marker->setVisible(false);
+        pool.push_back(more);
+        added = true;
+    }
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        const QList<QPointF> points = i < static_cast<std::size_t>(stretches.size())
+                                          ? stretches[static_cast<qsizetype>(i)]
+                                          : QList<QPointF>{};
+        pool[i]->replace(points);
+        // A lone reading between two gaps is a dot.
+        pool[i]->setPointsVisible(points.size() == 1);
+    }
+    if (!added) return;
+    // Later series are drawn on top: the marks go back above the lines.
+    for (QScatterSeries* marks : {warningMarks_, faultMarks_}) {
+        const QList<QAbstractAxis*> axes = marks->attachedAxes();
+        chart()->removeSeries(marks);
+        chart()->addSeries(marks);
+        for (QAbstractAxis* axis : axes) marks->attachAxis(axis);
+    }
+}
+
+QList<QList<QPointF>> TrendChart::stretchesOf(const std::vector<QLineSeries*>& pool) {
+    QList<QList<QPointF>> stretches;
+    for (const QLineSeries* series : pool)
+        if (series->count() > 0) stretches.append(series->points());
+    return stretches;
 }
 
 void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel, bool logarithmic) {
@@ -125,15 +233,21 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
     const double width = chart()->plotArea().width();
     columns_.resize(static_cast<std::size_t>(std::max(1.0, width)));
 
-    std::int64_t from = 0;
-    std::int64_t to = 0;
-    if (history.empty()) {
-        to = history.timed() ? QDateTime::currentMSecsSinceEpoch() : 1;
-    } else {
+    const bool timed = history.timed();
+    // Nothing yet: the last minute (not everything since 1970).
+    std::int64_t to = timed ? QDateTime::currentMSecsSinceEpoch() : 1;
+    std::int64_t from = to;
+    if (!history.empty()) {
         from = history.at(0).position;
         to = history.at(history.size() - 1).position;
     }
-    if (to - from < (history.timed() ? 60000 : 10)) from = to - (history.timed() ? 60000 : 10);
+    if (to - from < (timed ? 60000 : 10)) from = to - (timed ? 60000 : 10);
+    // The axis starts and ends on a tick; the columns cover all of it.
+    const AxisScale across =
+        timed ? timeScale(from, to, QDateTime::fromMSecsSinceEpoch(from).offsetFromUtc())
+              : linearScale(static_cast<double>(from), static_cast<double>(to));
+    from = std::llround(across.min);
+    to = std::llround(across.max);
     reduceToColumns(history, from, to, columns_);
 
     int low = VacuumRule::kFaultThreshold;
@@ -146,35 +260,44 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
             }
     mapping_ = PlotMapping{
         chart()->plotArea(), static_cast<double>(from), static_cast<double>(to), 0, 1, logarithmic};
+    const AxisScale upward = linearScale(std::min(0, low), high);
     if (logarithmic) {
         mapping_.lowValue = low <= 0 ? kLogFloor : powerOfTenBelow(low);
         mapping_.highValue = std::max(powerOfTenAbove(high + 1), mapping_.lowValue * 10);
     } else {
-        mapping_.lowValue = std::min(0, low);
-        mapping_.highValue = high + std::max(1.0, (high - mapping_.lowValue) / 20);
+        mapping_.lowValue = upward.min;
+        mapping_.highValue = upward.max;
     }
 
-    QList<QPointF> measured;
-    QList<QPointF> delay;
+    // A new stretch of each kind begins after every gap.
+    QList<QList<QPointF>> readings;
+    QList<QList<QPointF>> delays;
     QList<QPointF> warning;
     QList<QPointF> fault;
-    const auto add = [&](QList<QPointF>& points, double x, const ValueSpan& span) {
+    int stretch = 0;
+    int readingStretch = -1;
+    int delayStretch = -1;
+    const auto add = [&](QList<QList<QPointF>>& lines, int& linesStretch, double x,
+                         const ValueSpan& span) {
         if (span.empty()) return;
-        points.append({x, mapping_.drawnValue(span.low)});
-        if (span.high != span.low) points.append({x, mapping_.drawnValue(span.high)});
+        if (linesStretch != stretch) lines.append(QList<QPointF>{});
+        linesStretch = stretch;
+        lines.back().append({x, mapping_.drawnValue(span.low)});
+        if (span.high != span.low) lines.back().append({x, mapping_.drawnValue(span.high)});
     };
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const TrendColumn& column = columns_[i];
         const double x = columnCentre(from, to, columns_.size(), i);
-        add(measured, x, column.measured);
-        add(delay, x, column.delay);
+        if (column.breakBefore) ++stretch;
+        add(readings, readingStretch, x, column.measured);
+        add(delays, delayStretch, x, column.delay);
         if (!column.warning.empty()) warning.append({x, mapping_.drawnValue(column.warning.high)});
         if (!column.fault.empty()) fault.append({x, mapping_.drawnValue(column.fault.low)});
     }
     // A log axis refuses 0 and below: leave it before the points change.
-    if (!logarithmic) useAxes(history.timed(), false);
-    measured_->replace(measured);
-    delay_->replace(delay);
+    if (!logarithmic) useAxes(timed, false);
+    showStretches(readings_, readings);
+    showStretches(delays_, delays);
     warningMarks_->replace(warning);
     faultMarks_->replace(fault);
     setLevelLine(warningLine_, warningLevel,
@@ -182,21 +305,27 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
     setLevelLine(faultLine_, VacuumRule::kFaultThreshold,
                  QStringLiteral("Fault threshold %1 mm Hg").arg(VacuumRule::kFaultThreshold));
 
-    if (history.timed()) {
-        timeAxis_->setFormat(to - from > 86400000 ? QStringLiteral("dd.MM. HH:mm")
-                                                  : QStringLiteral("HH:mm:ss"));
+    if (timed) {
+        timeAxis_->setFormat(to - from > 86400000  ? QStringLiteral("dd.MM. HH:mm")
+                             : across.step < 60000 ? QStringLiteral("HH:mm:ss")
+                                                   : QStringLiteral("HH:mm"));
         timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(from),
                             QDateTime::fromMSecsSinceEpoch(to));
+        timeAxis_->setTickCount(across.tickCount());
     } else {
-        numberAxis_->setRange(static_cast<double>(from), static_cast<double>(to));
+        numberAxis_->setRange(across.min, across.max);
+        numberAxis_->setTickCount(across.tickCount());
     }
-    if (logarithmic)
+    if (logarithmic) {
         // A hair below the floor, so the axis labels its bottom edge too.
         logAxis_->setRange(mapping_.lowValue * 0.999, mapping_.highValue);
-    else
-        linearAxis_->setRange(mapping_.lowValue, mapping_.highValue);
+    } else {
+        linearAxis_->setRange(upward.min, upward.max);
+        linearAxis_->setTickCount(upward.tickCount());
+    }
     // Attached after the ranges are set, so a log axis never sees a range through 0.
-    useAxes(history.timed(), logarithmic);
+    useAxes(timed, logarithmic);
+    placeLevelLabels();
 }
 
 QString TrendChart::hoverText(QPointF position) const {

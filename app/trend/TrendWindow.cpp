@@ -1,12 +1,16 @@
 #include "TrendWindow.h"
 
+#include <QChart>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegend>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -14,6 +18,7 @@
 #include <exception>
 
 #include "DataLogReader.h"
+#include "PictureNaming.h"
 #include "TrendChart.h"
 #include "TrendPicture.h"
 
@@ -34,15 +39,15 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
 
 TrendFileDialogs standardTrendFileDialogs() {
     return {
-        [](QWidget* parent) {
+        [](QWidget* parent, const QString& folder) {
             return QFileDialog::getOpenFileName(
-                parent, QStringLiteral("Open log"), QString(),
+                parent, QStringLiteral("Open log"), folder,
                 QStringLiteral("Pravolix data logs (PRAVOLIX_*.txt);;All files (*)"));
         },
-        [](QWidget* parent) {
+        [](QWidget* parent, const QString& suggested) {
             QString filter = kPngFilter;
             QString path = QFileDialog::getSaveFileName(
-                parent, QStringLiteral("Save picture"), QStringLiteral("trend.png"),
+                parent, QStringLiteral("Save picture"), suggested,
                 kPngFilter + QStringLiteral(";;") + kSvgFilter, &filter);
             const QString suffix = QFileInfo(path).suffix().toLower();
             if (!path.isEmpty() && suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
@@ -52,10 +57,11 @@ TrendFileDialogs standardTrendFileDialogs() {
 }
 
 TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes,
-                         TrendFileDialogs dialogs, ReadingHistory live)
+                         TrendFileDialogs dialogs, ReadingHistory live, Clock now)
     : store_(store),
       guard_(std::move(boxes), this),
       dialogs_(std::move(dialogs)),
+      now_(std::move(now)),
       live_(std::move(live)) {
     setObjectName(QStringLiteral("TrendWindow"));
     setWindowTitle(QStringLiteral("Pravolix Trend"));
@@ -71,6 +77,8 @@ TrendWindow::~TrendWindow() = default;
 
 void TrendWindow::build() {
     chart_ = new TrendChart(this);
+    // No narrower than its legend: Qt cuts the names that do not fit.
+    chart_->setMinimumWidth(chart_->wholeLegendWidth());
     cbLogAxis_ = new QCheckBox(QStringLiteral("&Logarithmic scale"), this);
     cbLogAxis_->setObjectName(QStringLiteral("cbLogAxis"));
     cbLogAxis_->setToolTip(
@@ -102,8 +110,8 @@ void TrendWindow::build() {
     connect(btnLive_, &QPushButton::clicked, this, [this] { btnLiveClick(); });
 }
 
-void TrendWindow::addReading(const TakenReading& reading) {
-    live_.append(reading);
+void TrendWindow::addReading(const TakenReading& reading, bool gapBefore) {
+    live_.append(reading, gapBefore);
     if (shown_ == &live_ && isVisible() && !liveRedraw_.isActive()) liveRedraw_.start();
 }
 
@@ -133,18 +141,52 @@ void TrendWindow::placeBeside(const QWidget* mainWindow) {
     // Room for the window manager's frame, not known before the first show.
     constexpr int kFrame = 12;
     constexpr int kTitleBar = 40;
+    constexpr int kSpacing = 8;
     constexpr int kNarrowest = 420;
     const QRect main = mainWindow->frameGeometry();
     const QRect screen = mainWindow->screen()->availableGeometry();
-    const int left = main.right() + 1 + 8;
-    const int room = screen.right() + 1 - left - kFrame;
-    resize(std::max({kNarrowest, minimumSizeHint().width(), std::min(room, width())}),
-           std::min(height(), screen.height() - kTitleBar));
-    // Right of the main window; where even the narrowest does not fit, moved
-    // left as far as needed to stay on the screen.
-    const int top = std::min(main.top(), screen.bottom() + 1 - height() - kTitleBar);
-    move(std::max(std::min(left, screen.right() + 1 - width() - kFrame), screen.left()),
-         std::max(top, screen.top()));
+    const QSize least(std::max(kNarrowest, minimumSizeHint().width()),
+                      std::max(minimumSizeHint().height(), 200));
+    // Right of the main window, else left, below or above it: never over
+    // it. Where none has room even for the smallest Trend window, the side
+    // with most room takes it, and it may reach past the screen's edge.
+    const QRect sides[] = {
+        QRect(QPoint(main.right() + 1 + kSpacing, screen.top()), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(main.left() - 1 - kSpacing, screen.bottom())),
+        QRect(QPoint(screen.left(), main.bottom() + 1 + kSpacing), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(screen.right(), main.top() - 1 - kSpacing))};
+    const auto roomIn = [&](const QRect& side) {
+        return QSize(side.width() - kFrame, side.height() - kTitleBar);
+    };
+    const QRect* chosen = nullptr;
+    for (const QRect& side : sides)
+        if (roomIn(side).width() >= least.width() && roomIn(side).height() >= least.height()) {
+            chosen = &side;
+            break;
+        }
+    if (!chosen)
+        chosen = &*std::max_element(std::begin(sides), std::end(sides), [&](auto& a, auto& b) {
+            return std::max(0, a.width()) * std::max(0, a.height()) <
+                   std::max(0, b.width()) * std::max(0, b.height());
+        });
+    const QSize room = roomIn(*chosen);
+    resize(std::max(least.width(), std::min(room.width(), width())),
+           std::max(least.height(), std::min(room.height(), height())));
+    const int index = static_cast<int>(chosen - sides);
+    const bool beside = index < 2;
+    // Level with the main window where the side allows, else pushed in.
+    const int alongX = std::clamp(main.left(), chosen->left(),
+                                  std::max(chosen->left(), chosen->right() + 1 - width() - kFrame));
+    const int alongY =
+        std::clamp(main.top(), chosen->top(),
+                   std::max(chosen->top(), chosen->bottom() + 1 - height() - kTitleBar));
+    const int x = index == 0   ? chosen->left()
+                  : index == 1 ? chosen->right() + 1 - width() - kFrame
+                               : alongX;
+    const int y = index == 3 ? chosen->bottom() + 1 - height() - kTitleBar
+                  : beside   ? alongY
+                             : chosen->top();
+    move(x, y);
 }
 
 void TrendWindow::showEvent(QShowEvent* event) {
@@ -163,8 +205,14 @@ void TrendWindow::closeEvent(QCloseEvent* event) {
 
 void TrendWindow::redraw() {
     if (!chart_) return;
+    const bool live = shown_ == &live_;
+    chart_->chart()->setTitle(trendTitle(live ? deviceSerial_ : shownSerial_, *shown_,
+                                         live ? QStringLiteral("live") : shownName_));
+    // The title is laid out now, not in the event loop, so a picture saved
+    // next shows it and the columns fit the plot area it leaves.
+    chart_->chart()->layout()->activate();
     chart_->draw(*shown_, warningLevel_, cbLogAxis_->isChecked());
-    const QString source = shown_ == &live_ ? QStringLiteral("This run") : shownName_;
+    const QString source = live ? QStringLiteral("This run") : shownName_;
     lbSource_->setText(source + QStringLiteral(": %1 readings").arg(shown_->size()));
 }
 
@@ -174,7 +222,7 @@ void TrendWindow::cbLogAxisClick() {
 
 void TrendWindow::btnOpenLogClick() {
     guard_.immediate([&] {
-        const QString path = dialogs_.chooseLog(this);
+        const QString path = dialogs_.chooseLog(this, logFolder_);
         if (!path.isEmpty()) openLog(path);
     });
 }
@@ -186,8 +234,10 @@ void TrendWindow::openLog(const QString& path) {
                                  file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
     const QString name = QFileInfo(path).fileName();
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     try {
-        log_ = readDataLog(std::string_view(bytes.constData(), bytes.size()), warningLevel_);
+        log_ = readDataLog(text, warningLevel_);
+        shownSerial_ = QString::fromLatin1(dataLogSerial(text));
     } catch (const NotADataLog& error) {
         throw std::runtime_error(name.toStdString() +
                                  " is not a Pravolix data log: " + error.what());
@@ -209,7 +259,10 @@ void TrendWindow::btnLiveClick() {
 
 void TrendWindow::btnSavePictureClick() {
     guard_.immediate([&] {
-        const QString path = dialogs_.choosePicture(this);
+        const QString serial = shown_ == &live_ ? deviceSerial_ : shownSerial_;
+        const QString suggested =
+            QDir(logFolder_).filePath(pictureFileName(serial, now_(), QStringLiteral("png")));
+        const QString path = dialogs_.choosePicture(this, suggested);
         if (!path.isEmpty()) saveTrendPicture(*chart_, path);
     });
 }

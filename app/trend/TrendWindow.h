@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -21,11 +22,11 @@ namespace pravolix {
 
 class TrendChart;
 
-// Where Open log… and Save picture… ask for a file; an empty path means the
-// user cancelled. Tests give their own.
+// Where Open log… and Save picture… ask for a file, starting in `folder` or
+// at `suggested`; an empty path means the user cancelled. Tests give their own.
 struct TrendFileDialogs {
-    std::function<QString(QWidget* parent)> chooseLog;
-    std::function<QString(QWidget* parent)> choosePicture;
+    std::function<QString(QWidget* parent, const QString& folder)> chooseLog;
+    std::function<QString(QWidget* parent, const QString& suggested)> choosePicture;
 };
 TrendFileDialogs standardTrendFileDialogs();
 
@@ -35,13 +36,18 @@ TrendFileDialogs standardTrendFileDialogs();
 class TrendWindow : public QWidget, public TrendPart {
     Q_OBJECT
 public:
-    TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes,
-                TrendFileDialogs dialogs = standardTrendFileDialogs(),
-                ReadingHistory live = ReadingHistory());
+    using Clock = std::function<QDateTime()>;
+    TrendWindow(
+        const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes,
+        TrendFileDialogs dialogs = standardTrendFileDialogs(),
+        ReadingHistory live = ReadingHistory(),
+        Clock now = [] { return QDateTime::currentDateTime(); });
     ~TrendWindow() override;
 
     QWidget* widget() override { return this; }
     void setWarningLevel(std::uint16_t level) override;
+    void setLogFolder(const QString& folder) override { logFolder_ = folder; }
+    void setDeviceSerial(const QString& serial) override { deviceSerial_ = serial; }
     // Shows the window, the first time beside `mainWindow` unless it has a
     // place of its own in the settings file.
     void showBeside(const QWidget* mainWindow) override;
@@ -58,8 +64,7 @@ public:
     const ReadingHistory& shownHistory() const { return *shown_; }
     TrendChart* chart() const { return chart_; }
 
-public slots:
-    void addReading(const pravolix::TakenReading& reading) override;
+    void addReading(const TakenReading& reading, bool gapBefore) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,11 +80,16 @@ private:
     // Immediate: the Trend window's boxes come at once.
     ErrorGuard guard_;
     TrendFileDialogs dialogs_;
+    // Stamps the suggested picture file name.
+    Clock now_;
     std::uint16_t warningLevel_ = 100;
     ReadingHistory live_;
     ReadingHistory log_;
     const ReadingHistory* shown_ = &live_;
     QString shownName_;
+    QString shownSerial_;
+    QString logFolder_;
+    QString deviceSerial_;
     QTimer liveRedraw_;
     bool settingsLoaded_ = false;
 

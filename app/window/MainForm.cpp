@@ -44,10 +44,14 @@ TMainForm::TMainForm(MainFormEnvironment environment)
     setFixedSize(534, 167);
     trend_ = std::make_unique<TrendLauncher>(env_.makeTrendPart, session_.settings(), store_,
                                              env_.boxes);
+    trend_->setLogFolder(env_.logDirectory);
     if (env_.makeWarningSender)
         session_.setWarningSender(
             env_.makeWarningSender(session_.settings(), store_, session_.deviceSerial()));
     statusText_ = c_.sb1->currentMessage();
+    plantNetwork_ = std::make_unique<PlantNetworkLink>(
+        env_.makeMqttPart, session_, store_, c_.sb1,
+        [this](const QString& notice) { showErrorLater(notice); });
     wireHandlers();
     wireSession();
     FormCreate();
@@ -83,6 +87,7 @@ void TMainForm::wireHandlers() {
     click(c_.sb6, &TMainForm::sb6Click);
     click(c_.btnSaveAll, &TMainForm::btnSaveAllClick);
     click(c_.btnMailServer, &TMainForm::btnMailServerClick);
+    click(c_.btnPlantNetwork, &TMainForm::btnPlantNetworkClick);
     click(c_.btnTrend, &TMainForm::btnTrendClick);
     c_.Label3->setOnClick([this] { Label3Click(); });
     c_.Image1->setOnClick([this] { Image1Click(); });
@@ -199,6 +204,10 @@ void TMainForm::btnMailServerClick() {
         if (env_.editMailServer)
             env_.editMailServer(this, session_.settings(), store_, session_.deviceSerial());
     });
+}
+
+void TMainForm::btnPlantNetworkClick() {
+    guarded([&] { plantNetwork_->edit(this); });
 }
 
 }  // namespace pravolix

@@ -11,6 +11,7 @@
 #include "MainFormControls.h"
 #include "MainFormEnvironment.h"
 #include "MonitorSession.h"
+#include "PlantNetworkLink.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "TrendLauncher.h"
@@ -42,6 +43,7 @@ public:
     void sb6Click();
     void btnSaveAllClick();
     void btnMailServerClick();
+    void btnPlantNetworkClick();
     void btnTrendClick();
 
     void ListMonitors();
@@ -60,6 +62,7 @@ public:
     MonitorSession& session() { return session_; }
     const MonitorSession& session() const { return session_; }
     TrendLauncher& trend() { return *trend_; }
+    PlantNetworkLink& plantNetwork() { return *plantNetwork_; }
 
     void setVisible(bool visible) override;
 
@@ -88,6 +91,7 @@ private:
     SettingsStore store_;
     MonitorSession session_;
     std::unique_ptr<TrendLauncher> trend_;
+    std::unique_ptr<PlantNetworkLink> plantNetwork_;
     bool shown_ = false;
     ErrorGuard guard_;
     QString statusText_;

@@ -55,6 +55,7 @@ struct MainFormControls {
     QLineEdit* edWLevel = nullptr;
     QCheckBox* cb1 = nullptr;
     QToolButton* btnMailServer = nullptr;
+    QToolButton* btnPlantNetwork = nullptr;
     QLabel* Label4 = nullptr;
     QLineEdit* edEMName = nullptr;
     QLabel* Label9 = nullptr;

@@ -7,6 +7,7 @@
 
 #include "MessageBoxes.h"
 #include "MonitorSession.h"
+#include "MqttPart.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "TrendLauncher.h"
@@ -33,6 +34,8 @@ struct MainFormEnvironment : MonitorSession::Environment {
         editMailServer;
     // Makes the Trend window when the Trend button is first pressed.
     TrendLauncher::Factory makeTrendPart;
+    // Makes the plant network part when publishing or its dialog is first wanted.
+    std::function<std::unique_ptr<MqttPart>()> makeMqttPart;
 };
 
 }  // namespace pravolix

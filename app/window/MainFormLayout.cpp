@@ -1,6 +1,6 @@
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QIcon>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -53,7 +53,7 @@ QPushButton* bigButton(QWidget* form, const char* name, const char* text, const 
 QToolButton* speedButton(QWidget* page, const char* name, const char* tooltip, const char* icon,
                          int left, int top, int iconSize) {
     auto* button = place(new QToolButton(page), name, left, top, 28, 27);
-    button->setToolTip(QString::fromLatin1(tooltip));
+    button->setToolTip(QString::fromUtf8(tooltip));
     button->setIcon(QIcon(QString::fromLatin1(icon)));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFocusPolicy(Qt::NoFocus);
@@ -124,6 +124,8 @@ void buildConfigPage(MainFormControls& c) {
     c.cb1->setLayoutDirection(Qt::RightToLeft);
     c.btnMailServer = speedButton(page, "btnMailServer", "Mail server settings",
                                   ":/icons/mailserver.png", 148, 34, 16);
+    c.btnPlantNetwork = speedButton(page, "btnPlantNetwork", "Plant network…",
+                                    ":/icons/plantnetwork.png", 180, 34, 16);
     c.Label4 = label(page, "Label4", "Name", {0, 70, 37, 16});
     c.edEMName = edit(page, "edEMName", {91, 65, 212, 24});
     c.Label9 = label(page, "Label9", "E-mail", {0, 103, 38, 16});

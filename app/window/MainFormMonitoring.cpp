@@ -77,8 +77,7 @@ void TMainForm::wireSession() {
     connect(&session_, &MonitorSession::connected, this, &TMainForm::paintConnected);
     connect(&session_, &MonitorSession::stateChanged, this, &TMainForm::paintState);
     connect(&session_, &MonitorSession::readingTaken, this, &TMainForm::paintReading);
-    connect(&session_, &MonitorSession::readingTaken, this,
-            [this](const TakenReading& reading) { trend_->addReading(reading); });
+    trend_->follow(session_, this);
     connect(&session_, &MonitorSession::readingNotJudged, this, &TMainForm::paintUnjudgedReading);
     connect(&session_, &MonitorSession::logStarted, this, [this] { paintLog(true); });
     connect(&session_, &MonitorSession::logStopped, this, [this] { paintLog(false); });

@@ -1,7 +1,7 @@
 // The trend's figures: the cost of appending a reading (time and heap
 // allocations), the memory of a 7-day run at Interval 100, and a full
-// redraw of the Trend window holding a million readings (run with
-// QT_QPA_PLATFORM=offscreen or on a display).
+// redraw of the Trend window holding a million readings, with and without
+// gaps (run with QT_QPA_PLATFORM=offscreen or on a display).
 #include <QApplication>
 #include <QCheckBox>
 #include <QPixmap>
@@ -20,6 +20,7 @@
 #include "ColumnReduction.h"
 #include "ReadingHistory.h"
 #include "SettingsStore.h"
+#include "TrendChart.h"
 #include "TrendWindow.h"
 
 namespace {
@@ -106,25 +107,37 @@ void sevenDays() {
     std::printf("  reduction to 1000 columns      %.1f ms\n", msSince(t0));
 }
 
-void redraw(const QString& ini) {
+// `gapEvery`: a gap (a minute's silence) before every so many readings (0:
+// none), as from a monitor that keeps dropping out; each gap wider than a
+// pixel column makes a stretch of its own.
+void redraw(const QString& ini, std::size_t gapEvery) {
     pravolix::SettingsStore store(ini.toStdString());
     pravolix::TrendWindow window(store, std::make_shared<pravolix::MessageBoxes>());
     const std::size_t count = 1000000;
     const QDateTime start(QDate(2024, 1, 31), QTime(14, 25, 1));
     pravolix::TakenReading reading;
+    qint64 silences = 0;
     for (std::size_t i = 0; i < count; ++i) {
         reading.value = valueAt(i % 20000);
-        reading.time = start.addMSecs(100 * static_cast<qint64>(i));
+        const bool gap = gapEvery > 0 && i > 0 && i % gapEvery == 0;
+        // A minute's silence at each gap, so the next reading starts a column.
+        silences += gap ? 1 : 0;
+        reading.time = start.addMSecs(100 * static_cast<qint64>(i) + 60000 * silences);
         reading.state = i < 60                ? pravolix::ReadingState::InitialDelay
                         : reading.value > 100 ? pravolix::ReadingState::VacuumWarning
                                               : pravolix::ReadingState::VacuumOk;
-        window.addReading(reading);
+        window.addReading(reading, gap);
     }
     window.resize(1200, 700);
     window.show();
     QApplication::processEvents();
     auto* logAxis = window.findChild<QCheckBox*>(QStringLiteral("cbLogAxis"));
-    std::printf("full redraw of the Trend window, %zu readings, 1200 x 700\n", count);
+    window.redraw();
+    std::printf("full redraw of the Trend window, %zu readings, 1200 x 700, %s: %lld stretches\n",
+                count,
+                gapEvery > 0 ? ("a gap every " + std::to_string(gapEvery) + " readings").c_str()
+                             : "no gaps",
+                static_cast<long long>(window.chart()->readingStretches().size()));
     for (const bool logarithmic : {false, true}) {
         logAxis->setChecked(logarithmic);
         std::vector<double> times;
@@ -164,6 +177,7 @@ int main(int argc, char** argv) {
     appendCost();
     sevenDays();
     QTemporaryDir dir;
-    redraw(dir.filePath(QStringLiteral("Pravolix.INI")));
+    for (const std::size_t gapEvery : {std::size_t{0}, std::size_t{1000}, std::size_t{250}})
+        redraw(dir.filePath(QStringLiteral("Pravolix.INI")), gapEvery);
     return 0;
 }

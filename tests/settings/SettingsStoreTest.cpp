@@ -191,6 +191,48 @@ TEST_F(SettingsLoad, MailServerKeysRoundTrip) {
     EXPECT_EQ(readFile(path()).find("assword"), std::string::npos);
 }
 
+// The port follows the TLS choice until one is written; an empty prefix is the default.
+TEST_F(SettingsLoad, PlantNetworkDefaultsFollowTheFile) {
+    struct Case {
+        std::string file;
+        bool useMQ;
+        std::uint16_t port;
+        MailTls tls;
+        std::string prefix;
+    } cases[] = {
+        {"", false, 8883, MailTls::Auto, "pravolix"},
+        {"[MQTT]\r\nMQTls=off\r\n", false, 1883, MailTls::Off, "pravolix"},
+        {"[MQTT]\r\nUseMQ=1\r\nMQTls=off\r\nMQPort=1999\r\nMQPrefix=\r\n", true, 1999, MailTls::Off,
+         "pravolix"},
+        {"[MQTT]\r\nMQTls=implicit\r\nMQPrefix=plant/oven\r\n", false, 8883, MailTls::Implicit,
+         "plant/oven"},
+    };
+    for (const Case& c : cases) {
+        writeFile(path(), c.file);
+        const PlantNetworkSettings network = SettingsStore(path()).loadPlantNetwork();
+        EXPECT_EQ(network.UseMQ, c.useMQ) << c.file;
+        EXPECT_EQ(network.MQPort, c.port) << c.file;
+        EXPECT_EQ(network.MQTls, c.tls) << c.file;
+        EXPECT_EQ(network.MQPrefix, c.prefix) << c.file;
+    }
+}
+
+TEST_F(SettingsLoad, PlantNetworkKeysRoundTripWithoutPassword) {
+    SettingsStore store(path());
+    store.storePlantNetwork(
+        {true, "broker.plant", 8884, MailTls::Required, "oven7", "Oven 7", "floor"});
+    const auto network = store.loadPlantNetwork();
+    EXPECT_TRUE(network.UseMQ);
+    EXPECT_EQ(network.MQHost, "broker.plant");
+    EXPECT_EQ(network.MQPort, 8884);
+    EXPECT_EQ(network.MQTls, MailTls::Required);
+    EXPECT_EQ(network.MQUser, "oven7");
+    EXPECT_EQ(network.MQStation, "Oven 7");
+    EXPECT_EQ(network.MQPrefix, "floor");
+    EXPECT_NE(readFile(path()).find("[MQTT]"), std::string::npos);
+    EXPECT_EQ(readFile(path()).find("assword"), std::string::npos);
+}
+
 TEST_F(SettingsLoad, TrendKeysLiveInTheirOwnSection) {
     writeFile(path(), "[Config]\r\nWLevel=120\r\n");
     SettingsStore store(path());

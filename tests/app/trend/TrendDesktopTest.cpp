@@ -8,15 +8,16 @@
 #include <QXYSeries>
 
 #include "MainFormFixture.h"
-#include "trend/TrendInProcess.h"
 #include "TrendChart.h"
+#include "trend/TrendInProcess.h"
 
 namespace pravolix::test {
 namespace {
 
 TEST_F(MainFormTest, TrendOpensBesideTheMainWindowAndTellsTheReadingUnderThePointer) {
     attach({monitor("FT1")});
-    start("[Window]\nMFLeft=0\nMFTop=30\n[Config]\nDelay=0\n");
+    // Readings 10 s apart at an Interval of 10 s: no gaps.
+    start("[Window]\nMFLeft=0\nMFTop=30\n[System]\nInterval=10000\n[Config]\nDelay=0\n");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     form->BitBtn1Click();
     for (int value : {760, 500, 250, 120, 60, 30}) {

@@ -3,8 +3,14 @@
 
 #include <QChart>
 #include <QCheckBox>
+#include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPushButton>
@@ -13,6 +19,7 @@
 #include <QValueAxis>
 
 #include "DataLogFile.h"
+#include "LineBreaks.h"
 #include "LogFormat.h"
 #include "RecordingBoxes.h"
 #include "TempDir.h"
@@ -27,9 +34,16 @@ protected:
     TrendWindowTest() { open(); }
 
     void open() {
-        TrendFileDialogs dialogs{[this](QWidget*) { return logChoice; },
-                                 [this](QWidget*) { return pictureChoice; }};
-        window = std::make_unique<TrendWindow>(store, boxes, dialogs);
+        TrendFileDialogs dialogs{[this](QWidget*, const QString& folder) {
+                                     logFolderOffered = folder;
+                                     return logChoice;
+                                 },
+                                 [this](QWidget*, const QString& suggested) {
+                                     pictureOffered = suggested;
+                                     return pictureChoice;
+                                 }};
+        window = std::make_unique<TrendWindow>(store, boxes, dialogs, ReadingHistory(),
+                                               [this] { return savedAt; });
         window->resize(800, 500);
         window->show();
         settle();
@@ -42,7 +56,7 @@ protected:
     }
 
     void feed(int value, ReadingState state) {
-        window->addReading({value, std::to_string(value), clock, state});
+        window->addReading({value, std::to_string(value), clock, state}, false);
         clock = clock.addSecs(1);
     }
 
@@ -69,7 +83,10 @@ protected:
     std::shared_ptr<RecordingBoxes> boxes = std::make_shared<RecordingBoxes>();
     QString logChoice;
     QString pictureChoice;
+    QString logFolderOffered;
+    QString pictureOffered;
     QDateTime clock{QDate(2024, 1, 31), QTime(14, 25, 1)};
+    QDateTime savedAt{QDate(2024, 2, 2), QTime(9, 30, 5)};
     std::unique_ptr<TrendWindow> window;
 };
 
@@ -219,6 +236,132 @@ TEST_F(TrendWindowTest, RemembersGeometryAndScaleInItsOwnSection) {
     EXPECT_TRUE(control<QCheckBox>("cbLogAxis")->isChecked());
     EXPECT_EQ(window->geometry(), QRect(300, 220, 640, 380));
     EXPECT_NE(qobject_cast<QLogValueAxis*>(valueAxis()), nullptr);
+}
+
+// Gaps in an opened log: one reading a second, silent for 22 s after the
+// fifth; the drawn line breaks exactly there.
+TEST_F(TrendWindowTest, AnOpenedLogBreaksItsLineAtItsGap) {
+    const LogFormat format{true, '\t', ':'};
+    DataLogFile log;
+    logChoice = QString::fromStdString(dir.file("PRAVOLIX_240131_142501.txt"));
+    log.create(logChoice.toStdString());
+    log.write(format.header("1.0.2.7", "PV000001"));
+    for (int i = 0; i < 12; ++i)
+        log.write(format.record(std::to_string(700 - 10 * i), clock.addSecs(i < 5 ? i : i + 22)));
+    log.close();
+    window->btnOpenLogClick();
+    ASSERT_TRUE(boxes->errors.empty()) << boxes->errors[0];
+    expectOneBreakAt(chart(), window->shownHistory(), 5);
+
+    // Back to live: a run without gaps is one line.
+    for (int value : {700, 690, 680}) feed(value, ReadingState::VacuumOk);
+    control<QPushButton>("btnLive")->click();
+    EXPECT_EQ(readingStretches(chart()).size(), 1);
+}
+
+TEST_F(TrendWindowTest, EachRunsInitialDelayIsAStretchOfItsOwn) {
+    // Two runs pumping down, each beginning with its initial delay: nothing
+    // joins the end of the first run to the second.
+    for (int value : {760, 500}) feed(value, ReadingState::InitialDelay);
+    for (int value : {90, 60}) feed(value, ReadingState::VacuumOk);
+    window->addReading({700, "700", clock, ReadingState::InitialDelay}, true);
+    clock = clock.addSecs(1);
+    feed(400, ReadingState::InitialDelay);
+    feed(80, ReadingState::VacuumOk);
+    window->redraw();
+    EXPECT_EQ(window->chart()->delayStretches().size(), 2);
+    EXPECT_EQ(window->chart()->readingStretches().size(), 2);
+    for (const auto& stretch : window->chart()->delayStretches())
+        EXPECT_EQ(stretch.size(), 2) << "the delay readings of one run only";
+}
+
+struct LabelCase {
+    const char* name;
+    int warningLevel;
+    bool logarithmic;
+};
+
+class LevelLabels : public TrendWindowTest, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(LevelLabels, NeitherOverlapsNorDoublesAndBothStayOnThePlot) {
+    window->setWarningLevel(static_cast<std::uint16_t>(GetParam().warningLevel));
+    for (int value : {760, 300, 50, 20, 12}) feed(value, ReadingState::VacuumOk);
+    if (GetParam().logarithmic) control<QCheckBox>("cbLogAxis")->click();
+    window->redraw();
+    QCoreApplication::processEvents();
+
+    const QList<QGraphicsSimpleTextItem*> labels = window->chart()->levelLabels();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0]->text(),
+              QStringLiteral("Warning level %1 mm Hg").arg(GetParam().warningLevel));
+    EXPECT_EQ(labels[1]->text(), "Fault threshold 10 mm Hg");
+    const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+    for (const QGraphicsSimpleTextItem* label : labels) {
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_TRUE(plot.contains(label->sceneBoundingRect()))
+            << label->text().toStdString() << " stays on the plot";
+        int copies = 0;
+        for (const QGraphicsItem* item : window->chart()->scene()->items())
+            if (const auto* text = dynamic_cast<const QGraphicsSimpleTextItem*>(item))
+                copies += text->isVisible() && text->text() == label->text();
+        EXPECT_EQ(copies, 1) << label->text().toStdString();
+    }
+    EXPECT_FALSE(labels[0]->sceneBoundingRect().intersects(labels[1]->sceneBoundingRect()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelLabels,
+    ::testing::Values(LabelCase{"Usual", 100, false}, LabelCase{"OnTheFaultLine", 10, false},
+                      LabelCase{"JustAbove", 12, false}, LabelCase{"JustAboveLog", 12, true},
+                      LabelCase{"BelowTheFaultLine", 5, true}, LabelCase{"ZeroOnLog", 0, true},
+                      LabelCase{"TopEdge", 999, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrendWindowTest, EveryLegendEntryIsShownWhole) {
+    for (int width : {800, 420}) {
+        window->resize(width, 460);
+        settle();
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (const QGraphicsItem* item : window->chart()->scene()->items())
+            if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item))
+                if (text->isVisible()) shown.append(text->toPlainText());
+        int entries = 0;
+        for (const QLegendMarker* marker : chart()->legend()->markers()) {
+            if (!marker->isVisible()) continue;
+            ++entries;
+            EXPECT_TRUE(shown.contains(marker->label()))
+                << marker->label().toStdString() << " at width " << width
+                << "; shown: " << shown.join(QStringLiteral(" | ")).toStdString();
+        }
+        EXPECT_EQ(entries, 4) << "reading, initial delay, warning and fault marks";
+    }
+}
+
+TEST_F(TrendWindowTest, PictureHasATitleAndIsNamedAfterTheMonitorInTheLogFolder) {
+    const QString logFolder = QString::fromStdString(dir.file("logs"));
+    window->setLogFolder(logFolder);
+    window->setDeviceSerial("FT1");
+    for (int value : {760, 500, 300, 120, 80}) feed(value, ReadingState::VacuumOk);
+    window->redraw();
+    pictureChoice = QString::fromStdString(dir.file("trend.svg"));
+    window->btnSavePictureClick();
+    ASSERT_TRUE(boxes->errors.empty()) << boxes->errors[0];
+    EXPECT_EQ(pictureOffered, logFolder + "/PRAVOLIX_FT1_240202_093005.png");
+    const std::string svg = readFile(dir.file("trend.svg"));
+    EXPECT_NE(svg.find("Pravolix S/N FT1, 31.01.2024 14:25:01 to 14:25:05, live"),
+              std::string::npos);
+    EXPECT_NE(svg.find("Above warning level"), std::string::npos) << "the legend entry whole";
+
+    logChoice = QString::fromStdString(
+        writeLog(dir.file("PRAVOLIX_240201_080000.txt"), {true, ';', ':'}, 60));
+    window->btnOpenLogClick();
+    EXPECT_EQ(logFolderOffered, logFolder) << "Open log… starts where logs are written";
+    window->btnSavePictureClick();
+    EXPECT_EQ(pictureOffered, logFolder + "/PRAVOLIX_PV000001_240202_093005.png")
+        << "a log's picture is named after the log's monitor";
+    EXPECT_EQ(chart()->title(),
+              "Pravolix S/N PV000001, 01.02.2024 08:00:00 to 08:00:59, PRAVOLIX_240201_080000.txt");
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+#include "LoadedMqttPart.h"
+
+#include "PlantNetworkDialog.h"
+#include "PublishingValues.h"
+
+namespace pravolix {
+
+namespace {
+
+// The credential store answers within this, or the link goes without a password.
+constexpr int kPasswordWaitMs = 5000;
+constexpr int kPasswordPollMs = 50;
+
+}  // namespace
+
+LoadedMqttPart::LoadedMqttPart()
+    : owned_(std::make_unique<mail::PasswordStore>(QStringLiteral("Pravolix"),
+                                                   QStringLiteral("MQPassword"))),
+      passwords_(*owned_) {
+    passwordPoll_.setInterval(kPasswordPollMs);
+    connect(&passwordPoll_, &QTimer::timeout, this, &LoadedMqttPart::startWhenPasswordRead);
+}
+
+LoadedMqttPart::LoadedMqttPart(mail::PasswordStore& passwords) : passwords_(passwords) {
+    passwordPoll_.setInterval(kPasswordPollMs);
+    connect(&passwordPoll_, &QTimer::timeout, this, &LoadedMqttPart::startWhenPasswordRead);
+}
+
+LoadedMqttPart::~LoadedMqttPart() { finish(); }
+
+void LoadedMqttPart::start(const SettingsStore& store, const std::string& serial,
+                           std::uint32_t intervalMs, Reports reports) {
+    // The old link hangs up at once; the new one takes over.
+    if (publisher_) publisher_->finish(std::chrono::milliseconds(0));
+    publisher_.reset();
+    network_ = store.loadPlantNetwork();
+    serial_ = serial;
+    station_ = stationName(network_, serial);
+    intervalMs_ = intervalMs;
+    reports_ = std::move(reports);
+    wanted_ = network_.UseMQ;
+    everConnected_ = false;
+    outageTold_ = false;
+    early_.clear();
+    if (!wanted_) {
+        passwordPoll_.stop();
+        if (reports_.status) reports_.status({});
+        return;
+    }
+    passwordWaitStarted_.start();
+    passwords_.startLoading();
+    link_ = mqtt::BrokerLink::Connecting;
+    showStatus();
+    startWhenPasswordRead();
+    if (!publisher_) passwordPoll_.start();
+}
+
+void LoadedMqttPart::startWhenPasswordRead() {
+    if (!wanted_ || publisher_) return;
+    if (passwords_.reading() && passwordWaitStarted_.elapsed() < kPasswordWaitMs) return;
+    passwordPoll_.stop();
+    const mqtt::StationTopics topics = mqtt::StationTopics::make(network_.MQPrefix, station_);
+    mqtt::BrokerOptions options = brokerOptions(network_, passwords_.password(), station_);
+    options.caFile = caFile_;
+    const int generation = ++generation_;
+    publisher_ = std::make_unique<mqtt::Publisher>(
+        std::move(options), topics, mqtt::discoveryPayload(topics, station_, serial_, intervalMs_),
+        [this, generation](mqtt::BrokerLink link, const std::string& reason) {
+            // On the publisher's thread: only hand the news over.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, link, text = QString::fromStdString(reason)] {
+                    if (generation == generation_) heard(link, text);
+                },
+                Qt::QueuedConnection);
+        });
+    if (state_) publisher_->publishState(*state_);
+    for (std::string& payload : early_) publisher_->publishReading(std::move(payload));
+    early_.clear();
+}
+
+void LoadedMqttPart::publishReading(const TakenReading& reading) {
+    if (!wanted_) return;
+    std::string payload = mqtt::readingPayload(readingMessage(reading, serial_));
+    if (!publisher_) {
+        early_.push_back(std::move(payload));
+        return;
+    }
+    publisher_->publishReading(std::move(payload));
+    if (link_ != mqtt::BrokerLink::Connected) showStatus();
+}
+
+void LoadedMqttPart::publishState(const std::string& state) {
+    state_ = state;
+    if (publisher_) publisher_->publishState(state);
+}
+
+void LoadedMqttPart::finish() {
+    passwordPoll_.stop();
+    wanted_ = false;
+    if (publisher_) publisher_->finish();
+}
+
+void LoadedMqttPart::heard(mqtt::BrokerLink link, const QString& reason) {
+    // A new attempt after a failure is still the same outage.
+    if (link == mqtt::BrokerLink::Connecting && link_ == mqtt::BrokerLink::Unreachable) return;
+    link_ = link;
+    if (link == mqtt::BrokerLink::Connected) {
+        everConnected_ = true;
+        outageTold_ = false;
+    }
+    showStatus();
+    if (link == mqtt::BrokerLink::Unreachable && !outageTold_) {
+        outageTold_ = true;
+        // libmosquitto's sentences end in a full stop; the notice goes on after it.
+        QString why = reason;
+        while (why.endsWith(u'.')) why.chop(1);
+        if (reports_.notice)
+            reports_.notice(QStringLiteral("The plant network broker %1:%2 cannot be reached: %3. "
+                                           "Readings wait and are sent when it is back")
+                                .arg(QString::fromStdString(network_.MQHost))
+                                .arg(network_.MQPort)
+                                .arg(why));
+    }
+}
+
+void LoadedMqttPart::showStatus() {
+    if (!reports_.status) return;
+    const std::size_t waiting = publisher_ ? publisher_->waiting() : early_.size();
+    switch (link_) {
+        case mqtt::BrokerLink::Connected:
+            reports_.status(QStringLiteral("broker connected"));
+            return;
+        case mqtt::BrokerLink::Connecting:
+            reports_.status(QStringLiteral("broker connecting"));
+            return;
+        case mqtt::BrokerLink::Unreachable:
+            reports_.status(QStringLiteral("broker unreachable, %1 readings waiting").arg(waiting));
+            return;
+    }
+}
+
+bool LoadedMqttPart::editPlantNetwork(QWidget* parent, const SettingsStore& store,
+                                      const std::string& serial) {
+    PlantNetworkDialog dialog(store, passwords_, serial, parent);
+    dialog.setCaFile(caFile_);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace pravolix

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MqttPart.h"
+#include "PasswordStore.h"
+#include "Publisher.h"
+
+namespace pravolix {
+
+// The plant network part itself: one Publisher for the connected monitor,
+// the broker's state for the status bar and one notice per outage, and the
+// dialog. The password is read from the credential store in the background
+// before the link starts.
+class LoadedMqttPart : public QObject, public MqttPart {
+public:
+    // With the program's own credential store entry.
+    LoadedMqttPart();
+    // With a store the caller keeps (tests use their own entry).
+    explicit LoadedMqttPart(mail::PasswordStore& passwords);
+    ~LoadedMqttPart() override;
+
+    void start(const SettingsStore& store, const std::string& serial, std::uint32_t intervalMs,
+               Reports reports) override;
+    void publishReading(const TakenReading& reading) override;
+    void publishState(const std::string& state) override;
+    void finish() override;
+    bool editPlantNetwork(QWidget* parent, const SettingsStore& store,
+                          const std::string& serial) override;
+
+    // Certificate authorities for the link instead of the system's (tests).
+    void setCaFile(std::string caFile) { caFile_ = std::move(caFile); }
+    const mqtt::Publisher* publisher() const { return publisher_.get(); }
+
+private:
+    void startWhenPasswordRead();
+    void heard(mqtt::BrokerLink link, const QString& reason);
+    void showStatus();
+
+    std::unique_ptr<mail::PasswordStore> owned_;
+    mail::PasswordStore& passwords_;
+    QTimer passwordPoll_;
+    QElapsedTimer passwordWaitStarted_;
+    std::string caFile_;
+
+    PlantNetworkSettings network_;
+    std::string serial_;
+    std::string station_;
+    std::uint32_t intervalMs_ = 0;
+    Reports reports_;
+    std::optional<std::string> state_;
+    std::unique_ptr<mqtt::Publisher> publisher_;
+    // Readings taken before the password was read.
+    std::vector<std::string> early_;
+    // Which publisher a piece of news comes from; older ones are stale.
+    int generation_ = 0;
+    bool wanted_ = false;
+    bool everConnected_ = false;
+    bool outageTold_ = false;
+    mqtt::BrokerLink link_ = mqtt::BrokerLink::Connecting;
+};
+
+}  // namespace pravolix

@@ -1,0 +1,65 @@
+#include "Publisher.h"
+
+#include "PublisherShared.h"
+
+namespace pravolix::mqtt {
+
+void Publisher::Shared::tell(BrokerLink newLink, const std::string& reason) {
+    // Under the lock, so that finish() cannot return while a call is under way.
+    std::lock_guard lock(mutex);
+    link = newLink;
+    if (listener) listener(newLink, reason);
+}
+
+Publisher::Publisher(BrokerOptions options, StationTopics topics, std::string discovery,
+                     Listener listener, Limits limits)
+    : shared_(std::make_shared<Shared>(std::move(options), std::move(topics), std::move(discovery),
+                                       std::move(listener), limits)) {
+    thread_ = std::thread(runPublisher, shared_);
+}
+
+Publisher::~Publisher() { finish(); }
+
+void Publisher::publishReading(std::string payload) {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->finishBy) return;
+    shared_->queue.push({shared_->topics.reading, std::move(payload), false});
+}
+
+void Publisher::publishState(std::string state) {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->state == state) return;
+    shared_->state = std::move(state);
+    shared_->stateSent = false;
+}
+
+std::size_t Publisher::waiting() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->queue.size() + shared_->inFlightReadings;
+}
+
+BrokerLink Publisher::link() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->link;
+}
+
+void Publisher::finish(std::chrono::milliseconds budget) {
+    if (!thread_.joinable()) return;
+    std::unique_lock lock(shared_->mutex);
+    const auto deadline = Shared::Clock::now() + budget;
+    shared_->finishBy = deadline;
+    shared_->wake.notify_all();
+    // A little beyond the thread's own deadline, for it to hang up.
+    const bool ended = shared_->wake.wait_until(lock, deadline + std::chrono::milliseconds(200),
+                                                [&] { return shared_->done; });
+    shared_->listener = nullptr;
+    lock.unlock();
+    // A host name lookup that hangs cannot be cut short; the thread then ends
+    // on its own, holding only what it shares.
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();
+}
+
+}  // namespace pravolix::mqtt

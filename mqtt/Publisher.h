@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "BrokerHandle.h"
+#include "PendingQueue.h"
+#include "StationTopics.h"
+
+namespace pravolix::mqtt {
+
+enum class BrokerLink { Connecting, Connected, Unreachable };
+
+// Publishes one station's readings to the broker from a thread of its own, so
+// no caller ever waits on the network. Readings wait in a bounded queue while
+// the broker is away and go out in order, with their own times, when it is
+// back; the count of readings the queue had to drop goes out then too. The
+// link is tried again after 1 s, doubling up to 60 s. While connected the
+// status topic holds "online" (retained); "offline" is the Will.
+class Publisher {
+public:
+    // Told of each change of the link, with the reason of a failure, on the
+    // publisher's thread. Never called once finish() has returned; it must
+    // not call the publisher back (hand the news on instead).
+    using Listener = std::function<void(BrokerLink link, const std::string& reason)>;
+
+    struct Limits {
+        std::size_t maxWaiting = PendingQueue::kDefaultMaxCount;
+        std::size_t maxWaitingBytes = PendingQueue::kDefaultMaxBytes;
+        std::chrono::milliseconds firstRetry{1000};
+        std::chrono::milliseconds lastRetry{60'000};
+        // A broker that accepts and never answers the CONNECT.
+        std::chrono::milliseconds connectAnswer{10'000};
+    };
+
+    Publisher(BrokerOptions options, StationTopics topics, std::string discovery, Listener listener,
+              Limits limits);
+    Publisher(BrokerOptions options, StationTopics topics, std::string discovery, Listener listener)
+        : Publisher(std::move(options), std::move(topics), std::move(discovery),
+                    std::move(listener), Limits{}) {}
+    // finish() with the default budget.
+    ~Publisher();
+    Publisher(const Publisher&) = delete;
+    Publisher& operator=(const Publisher&) = delete;
+
+    // Queues one reading's payload; never waits.
+    void publishReading(std::string payload);
+    // The retained state; only the latest one waits for the broker.
+    void publishState(std::string state);
+
+    std::size_t waiting() const;
+    BrokerLink link() const;
+
+    static constexpr std::chrono::milliseconds kFinishBudget{2000};
+    // Sends what waits and "offline", for at most `budget`, then ends the
+    // link. A link that is down then stays down: the broker has announced
+    // "offline" through the Will.
+    void finish(std::chrono::milliseconds budget = kFinishBudget);
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
+}  // namespace pravolix::mqtt

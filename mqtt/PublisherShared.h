@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "Publisher.h"
+
+namespace pravolix::mqtt {
+
+// What the callers and the publisher's thread share, under `mutex`. The
+// thread holds it too, so it outlives a publisher whose thread missed the
+// finish budget.
+struct Publisher::Shared {
+    using Clock = std::chrono::steady_clock;
+
+    Shared(BrokerOptions brokerOptions, StationTopics stationTopics, std::string discoveryConfig,
+           Listener heard, Limits publisherLimits)
+        : options(std::move(brokerOptions)),
+          topics(std::move(stationTopics)),
+          discovery(std::move(discoveryConfig)),
+          listener(std::move(heard)),
+          limits(publisherLimits),
+          queue(limits.maxWaiting, limits.maxWaitingBytes) {}
+
+    void tell(BrokerLink newLink, const std::string& reason);
+
+    const BrokerOptions options;
+    const StationTopics topics;
+    const std::string discovery;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    Listener listener;
+    Limits limits;
+    PendingQueue queue;
+    std::optional<std::string> state;
+    bool stateSent = true;
+    BrokerLink link = BrokerLink::Connecting;
+    std::size_t inFlightReadings = 0;
+    std::optional<Clock::time_point> finishBy;
+    bool done = false;
+};
+
+// The body of the publisher's thread.
+void runPublisher(const std::shared_ptr<Publisher::Shared>& shared);
+
+}  // namespace pravolix::mqtt

@@ -1,0 +1,211 @@
+#include <deque>
+#include <utility>
+
+#include "Payloads.h"
+#include "PublisherShared.h"
+
+namespace pravolix::mqtt {
+
+namespace {
+
+using Clock = Publisher::Shared::Clock;
+using std::chrono::milliseconds;
+
+// How long one turn of the network loop may wait for the broker; also how
+// soon a queued reading goes out.
+constexpr milliseconds kTurn{20};
+
+// The publisher's thread: one BrokerHandle per connection attempt.
+class PublisherThread : public BrokerEvents {
+public:
+    explicit PublisherThread(std::shared_ptr<Publisher::Shared> shared)
+        : shared_(std::move(shared)), retry_(shared_->limits.firstRetry) {}
+
+    void run() {
+        while (!finished()) {
+            if (!handle_)
+                waitAndConnect();
+            else
+                turn();
+        }
+        endLink();
+        std::lock_guard lock(shared_->mutex);
+        shared_->done = true;
+        shared_->wake.notify_all();
+    }
+
+    void connectAnswered(int connackCode) override {
+        if (connackCode != 0) {
+            refusal_ = BrokerHandle::refusalText(connackCode);
+            return;
+        }
+        connected_ = true;
+        retry_ = shared_->limits.firstRetry;
+        send(Kind::Control, shared_->topics.status, "online", true);
+        send(Kind::Control, shared_->topics.discovery, shared_->discovery, true);
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->stateSent = !shared_->state.has_value();
+            dropped_ += shared_->queue.takeDropped();
+        }
+        if (dropped_ > 0)
+            send(Kind::Dropped, shared_->topics.dropped, droppedPayload(dropped_), false);
+        dropped_ = 0;
+        shared_->tell(BrokerLink::Connected, {});
+    }
+
+    void disconnected(int) override {
+        if (failure_.empty()) failure_ = "the broker closed the connection";
+    }
+
+    void acknowledged(int messageId) override {
+        for (auto it = inFlight_.begin(); it != inFlight_.end(); ++it) {
+            if (it->id != messageId) continue;
+            if (it->kind == Kind::Reading) {
+                std::lock_guard lock(shared_->mutex);
+                --shared_->inFlightReadings;
+            }
+            if (it->kind == Kind::Offline) offlineAcknowledged_ = true;
+            inFlight_.erase(it);
+            return;
+        }
+    }
+
+private:
+    enum class Kind { Reading, Control, Dropped, Offline };
+    struct Sent {
+        int id;
+        Kind kind;
+        OutgoingMessage message;
+        std::uint64_t dropped = 0;
+    };
+    // Readings handed to the link and not yet acknowledged, at most.
+    static constexpr std::size_t kWindow = 200;
+
+    bool finished() {
+        std::lock_guard lock(shared_->mutex);
+        if (!shared_->finishBy) return false;
+        if (Clock::now() >= *shared_->finishBy) return true;
+        // A link that is down at the close stays down.
+        if (!handle_) return true;
+        return connected_ && offlineAcknowledged_ && inFlight_.empty() && shared_->queue.empty() &&
+               shared_->stateSent;
+    }
+
+    void waitAndConnect() {
+        {
+            std::unique_lock lock(shared_->mutex);
+            shared_->wake.wait_until(lock, nextAttempt_,
+                                     [&] { return shared_->finishBy.has_value(); });
+            if (shared_->finishBy) return;
+        }
+        failure_.clear();
+        refusal_.clear();
+        connected_ = false;
+        offlineAcknowledged_ = false;
+        handle_ = std::make_unique<BrokerHandle>(shared_->options, *this, shared_->topics.status,
+                                                 "offline");
+        attemptStarted_ = Clock::now();
+        shared_->tell(BrokerLink::Connecting, {});
+        if (std::string reason = handle_->startConnect(); !reason.empty()) lose(reason);
+    }
+
+    void turn() {
+        if (connected_) pump();
+        std::string reason = handle_->run(kTurn);
+        // The broker's own refusal says more than the broken link it leaves.
+        if (!refusal_.empty() || reason.empty()) reason = refusal_.empty() ? failure_ : refusal_;
+        if (reason.empty() && !connected_ &&
+            Clock::now() - attemptStarted_ > shared_->limits.connectAnswer)
+            reason = "the broker did not answer within " +
+                     std::to_string(shared_->limits.connectAnswer.count() / 1000) + " s";
+        if (!reason.empty()) lose(reason);
+    }
+
+    // Hands what waits to the link, in order: the state, then the readings,
+    // then, when closing, "offline".
+    void pump() {
+        std::deque<OutgoingMessage> readings;
+        std::optional<std::string> state;
+        bool closing = false;
+        {
+            std::lock_guard lock(shared_->mutex);
+            if (!shared_->stateSent && shared_->state) {
+                state = shared_->state;
+                shared_->stateSent = true;
+            }
+            while (!shared_->queue.empty() && shared_->inFlightReadings < kWindow) {
+                readings.push_back(shared_->queue.takeFront());
+                ++shared_->inFlightReadings;
+            }
+            closing = shared_->finishBy.has_value() && shared_->queue.empty();
+        }
+        if (state) send(Kind::Control, shared_->topics.state, *state, true);
+        for (OutgoingMessage& reading : readings)
+            send(Kind::Reading, reading.topic, std::move(reading.payload), false);
+        if (closing && !offlineSent_) {
+            offlineSent_ = true;
+            send(Kind::Offline, shared_->topics.status, "offline", true);
+        }
+    }
+
+    void send(Kind kind, const std::string& topic, std::string payload, bool retain) {
+        const int id = handle_->publish(topic, payload, retain);
+        inFlight_.push_back({id, kind, {topic, std::move(payload), retain}, 0});
+        if (kind == Kind::Dropped) inFlight_.back().dropped = dropped_;
+    }
+
+    // The link is gone: what was not acknowledged waits again, in front.
+    void lose(const std::string& reason) {
+        handle_.reset();
+        std::deque<OutgoingMessage> readings;
+        for (Sent& sent : inFlight_) {
+            if (sent.kind == Kind::Reading) readings.push_back(std::move(sent.message));
+            if (sent.kind == Kind::Dropped) dropped_ += sent.dropped;
+        }
+        inFlight_.clear();
+        offlineSent_ = false;
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->inFlightReadings = 0;
+            shared_->queue.pushFront(std::move(readings));
+            if (shared_->state) shared_->stateSent = false;
+        }
+        nextAttempt_ = Clock::now() + retry_;
+        retry_ = std::min(retry_ * 2, shared_->limits.lastRetry);
+        connected_ = false;
+        shared_->tell(BrokerLink::Unreachable, reason);
+    }
+
+    void endLink() {
+        if (!handle_) return;
+        // Without the acknowledged "offline" the link is dropped, not hung up,
+        // so the broker sends the Will.
+        if (connected_ && offlineAcknowledged_) {
+            handle_->disconnect();
+            handle_->run(kTurn);
+        }
+        handle_.reset();
+    }
+
+    std::shared_ptr<Publisher::Shared> shared_;
+    std::unique_ptr<BrokerHandle> handle_;
+    std::deque<Sent> inFlight_;
+    milliseconds retry_;
+    Clock::time_point nextAttempt_ = Clock::now();
+    Clock::time_point attemptStarted_;
+    std::string failure_;
+    std::string refusal_;
+    std::uint64_t dropped_ = 0;
+    bool connected_ = false;
+    bool offlineSent_ = false;
+    bool offlineAcknowledged_ = false;
+};
+
+}  // namespace
+
+void runPublisher(const std::shared_ptr<Publisher::Shared>& shared) {
+    PublisherThread(shared).run();
+}
+
+}  // namespace pravolix::mqtt

@@ -1,0 +1,103 @@
+#include "MosquittoBroker.h"
+
+#include <unistd.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <fstream>
+#include <stdexcept>
+
+namespace pravolix::mqtt::test {
+
+namespace {
+
+void run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        throw std::runtime_error("failed: " + program.toStdString() + " " +
+                                 arguments.join(' ').toStdString() + "\n" +
+                                 process.readAllStandardError().toStdString());
+}
+
+bool accepts(std::uint16_t port) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    return socket.waitForConnected(200);
+}
+
+}  // namespace
+
+TestAuthority::TestAuthority()
+    : caPath(dir.file("ca.pem")),
+      certPath(dir.file("broker.pem")),
+      keyPath(dir.file("broker.key")) {
+    const QString openssl = QStringLiteral("openssl");
+    const auto path = [](const std::string& file) { return QString::fromStdString(file); };
+    run(openssl,
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+         "/CN=Pravolix test CA", "-keyout", path(dir.file("ca.key")), "-out", path(caPath)});
+    run(openssl, {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                  path(keyPath), "-out", path(dir.file("broker.csr"))});
+    std::ofstream(dir.file("san.ext"))
+        << "subjectAltName=DNS:127.0.0.1,DNS:localhost,IP:127.0.0.1\n";
+    run(openssl, {"x509", "-req", "-in", path(dir.file("broker.csr")), "-CA", path(caPath),
+                  "-CAkey", path(dir.file("ca.key")), "-CAcreateserial", "-days", "2", "-extfile",
+                  path(dir.file("san.ext")), "-out", path(certPath)});
+}
+
+std::uint16_t freePort() {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("no free port");
+    return server.serverPort();
+}
+
+MosquittoBroker::MosquittoBroker(Options options) {
+    port_ = freePort();
+    std::ofstream conf(dir_.file("mosquitto.conf"));
+    conf << "listener " << port_ << " 127.0.0.1\n"
+         << "persistence false\n"
+         << "log_dest stderr\nlog_type error\n"
+         << "max_queued_messages 0\n";
+    // Run as root (as CI does), mosquitto would otherwise drop to a user
+    // that cannot read this folder.
+    if (geteuid() == 0) conf << "user root\n";
+    if (options.tls)
+        conf << "cafile " << options.tls->caPath << "\ncertfile " << options.tls->certPath
+             << "\nkeyfile " << options.tls->keyPath << "\n";
+    if (!options.user.empty()) {
+        const std::string passwords = dir_.file("passwords");
+        run(QStringLiteral("mosquitto_passwd"),
+            {"-c", "-b", QString::fromStdString(passwords), QString::fromStdString(options.user),
+             QString::fromStdString(options.password)});
+        conf << "allow_anonymous false\npassword_file " << passwords << "\n";
+    } else {
+        conf << "allow_anonymous true\n";
+    }
+    conf.close();
+    start();
+}
+
+MosquittoBroker::~MosquittoBroker() { stop(); }
+
+void MosquittoBroker::start() {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral("mosquitto"),
+                   {QStringLiteral("-c"), QString::fromStdString(dir_.file("mosquitto.conf"))});
+    if (!process_.waitForStarted(5000)) throw std::runtime_error("mosquitto did not start");
+    for (int i = 0; i < 100; ++i) {
+        if (accepts(port_)) return;
+        QThread::msleep(50);
+    }
+    throw std::runtime_error("mosquitto does not listen on its port");
+}
+
+void MosquittoBroker::stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+    process_.waitForFinished(5000);
+}
+
+}  // namespace pravolix::mqtt::test
