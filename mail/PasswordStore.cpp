@@ -3,108 +3,191 @@
 #include <qt6keychain/keychain.h>
 
 #include <QEventLoop>
+#include <QMutex>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "CredentialThread.h"
+#include "SessionBusProbe.h"
 
 namespace pravolix::mail {
 
 namespace {
 
-// A store that never answers must not hang the window.
-constexpr int kStoreWriteWaitMs = 15000;
-constexpr const char* kNoAnswer = "the credential store did not answer";
+// The store's and the bus's texts keep their characters.
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-// Runs the job to its end; returns false with `problem` set when it did not
-// answer in time.
-bool runToEnd(QKeychain::Job& job, std::string& problem) {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
+// What a request brings back from the credential thread.
+struct Answer {
+    QKeychain::Error error = QKeychain::NoError;
+    std::string problem;
+    QString text;
+};
+
+// On the credential thread: the bus first, then the store. `makeJob` is
+// only called once the bus has answered; `answered` runs exactly once unless
+// the store itself never finishes.
+void ask(QObject* context, int waitMs, std::function<QKeychain::Job*()> makeJob,
+         std::function<void(const Answer&)> answered) {
+    probeSessionBus(context, waitMs, [=](const std::string& busProblem) {
+        if (!busProblem.empty()) {
+            answered({QKeychain::NoBackendAvailable, busProblem, {}});
+            return;
+        }
+        QKeychain::Job* job = makeJob();
+        job->setInsecureFallback(false);
+        QObject::connect(job, &QKeychain::Job::finished, context, [job, answered] {
+            const auto* read = qobject_cast<const QKeychain::ReadPasswordJob*>(job);
+            answered({job->error(), utf8(job->errorString()), read ? read->textData() : QString()});
+        });
+        job->start();
     });
-    QTimer::singleShot(kStoreWriteWaitMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished) loop.exec();
-    if (!finished) problem = kNoAnswer;
-    return finished;
 }
 
 }  // namespace
 
+struct PasswordStore::State {
+    // Called with the mutex held: every wait in progress ends.
+    void wakeWaiters() {
+        for (QEventLoop* loop : waiters)
+            QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+
+    void takeRead(const Answer& answer) {
+        const QMutexLocker lock(&mutex);
+        if (answer.error == QKeychain::NoError) {
+            // A password typed while the store was silent stays in force.
+            if (!typedThisRun) password = answer.text.toUtf8().toStdString();
+            reachable = true;
+        } else if (answer.error == QKeychain::EntryNotFound) {
+            reachable = true;
+        } else {
+            reachable = false;
+            problem = answer.problem;
+        }
+        reading = false;
+        readDone = true;
+        wakeWaiters();
+    }
+
+    void takeWrite(const Answer& answer) {
+        const QMutexLocker lock(&mutex);
+        reachable = answer.error == QKeychain::NoError;
+        if (!reachable) problem = answer.problem;
+    }
+
+    mutable QMutex mutex;
+    std::vector<QEventLoop*> waiters;
+    bool readStarted = false;
+    bool reading = false;
+    // Answered, or given up after one wait.
+    bool readDone = false;
+    bool typedThisRun = false;
+    std::string password;
+    bool reachable = true;
+    std::string problem;
+};
+
 PasswordStore::PasswordStore(QString service, QString key, int waitMs)
-    : service_(std::move(service)), key_(std::move(key)), waitMs_(waitMs) {}
+    : service_(std::move(service)),
+      key_(std::move(key)),
+      waitMs_(waitMs),
+      state_(std::make_shared<State>()),
+      thread_(CredentialThread::shared()) {}
 
 PasswordStore::~PasswordStore() = default;
 
 void PasswordStore::startLoading() {
-    if (readJob_ || readDone_) return;
-    readJob_ = std::make_unique<QKeychain::ReadPasswordJob>(service_);
-    readJob_->setAutoDelete(false);
-    readJob_->setInsecureFallback(false);
-    readJob_->setKey(key_);
-    QObject::connect(readJob_.get(), &QKeychain::Job::finished, readJob_.get(),
-                     [this] { takeReadResult(); });
-    readJob_->start();
-}
-
-void PasswordStore::takeReadResult() {
-    const QKeychain::ReadPasswordJob& job = *readJob_;
-    if (job.error() == QKeychain::NoError) {
-        // A password typed while the store was silent stays in force.
-        if (!typedThisRun_) password_ = job.textData().toUtf8().toStdString();
-        reachable_ = true;
-    } else if (job.error() == QKeychain::EntryNotFound) {
-        reachable_ = true;
-    } else {
-        reachable_ = false;
-        problem_ = job.errorString().toUtf8().toStdString();
+    {
+        const QMutexLocker lock(&state_->mutex);
+        if (state_->readStarted || state_->readDone) return;
+        state_->readStarted = true;
+        state_->reading = true;
     }
-    readDone_ = true;
-    // Deleted later: this runs inside the job's own signal.
-    readJob_.release()->deleteLater();
+    QObject* context = thread_->context();
+    thread_->post([state = state_, context, service = service_, key = key_, waitMs = waitMs_] {
+        ask(
+            context, waitMs,
+            [=] {
+                auto* job = new QKeychain::ReadPasswordJob(service, context);
+                job->setKey(key);
+                return job;
+            },
+            [state](const Answer& answer) { state->takeRead(answer); });
+    });
 }
 
 void PasswordStore::load() {
-    if (readDone_) return;
     startLoading();
-    // User input waits; only the store's answer and the timers get through.
     QEventLoop loop;
-    QObject::connect(readJob_.get(), &QKeychain::Job::finished, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
+    {
+        const QMutexLocker lock(&state_->mutex);
+        if (state_->readDone) return;
+        state_->waiters.push_back(&loop);
+    }
+    // User input waits; only the store's answer and the timers get through.
     QTimer::singleShot(waitMs_, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (readDone_) return;
+    const QMutexLocker lock(&state_->mutex);
+    std::erase(state_->waiters, &loop);
+    if (state_->readDone) return;
     // Given up for this run; a late answer is still taken when it comes.
-    readDone_ = true;
-    reachable_ = false;
-    problem_ = kNoAnswer;
+    state_->readDone = true;
+    state_->reachable = false;
+    state_->problem = kStoreDidNotAnswer;
 }
 
 void PasswordStore::save(const std::string& password) {
-    password_ = password;
-    typedThisRun_ = true;
-    QKeychain::WritePasswordJob job(service_);
-    job.setKey(key_);
-    job.setTextData(QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size())));
-    if (!runToEnd(job, problem_)) {
-        reachable_ = false;
-        return;
+    {
+        const QMutexLocker lock(&state_->mutex);
+        state_->password = password;
+        state_->typedThisRun = true;
     }
-    reachable_ = job.error() == QKeychain::NoError;
-    if (!reachable_) problem_ = job.errorString().toUtf8().toStdString();
+    QObject* context = thread_->context();
+    const QString text =
+        QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size()));
+    thread_->post(
+        [state = state_, context, service = service_, key = key_, waitMs = waitMs_, text] {
+            ask(
+                context, waitMs,
+                [=] {
+                    auto* job = new QKeychain::WritePasswordJob(service, context);
+                    job->setKey(key);
+                    job->setTextData(text);
+                    return job;
+                },
+                [state](const Answer& answer) { state->takeWrite(answer); });
+        });
+}
+
+std::string PasswordStore::password() const {
+    const QMutexLocker lock(&state_->mutex);
+    return state_->password;
+}
+
+bool PasswordStore::reachable() const {
+    const QMutexLocker lock(&state_->mutex);
+    return state_->reachable;
+}
+
+bool PasswordStore::reading() const {
+    const QMutexLocker lock(&state_->mutex);
+    return state_->reading;
 }
 
 std::string PasswordStore::sessionOnlyNotice() const {
-    if (reachable_) return {};
-    return "No credential store is reachable (" + problem_ +
+    const QMutexLocker lock(&state_->mutex);
+    if (state_->reachable) return {};
+    return "No credential store is reachable (" + state_->problem +
            "); the mail password is kept for this run only";
 }
 
 std::string PasswordStore::unreadNotice() const {
-    if (reachable_ || typedThisRun_) return {};
-    return "The mail password could not be read from the credential store (" + problem_ + ")";
+    const QMutexLocker lock(&state_->mutex);
+    if (state_->reachable || state_->typedThisRun) return {};
+    return "The mail password could not be read from the credential store (" + state_->problem +
+           ")";
 }
 
 }  // namespace pravolix::mail

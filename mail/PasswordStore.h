@@ -4,20 +4,21 @@
 #include <memory>
 #include <string>
 
-namespace QKeychain {
-class ReadPasswordJob;
-}
-
 namespace pravolix::mail {
 
-// EMPassword in the operating system's credential store (Secret Service on
-// Linux) through QtKeychain; never in the settings file and never in a
-// plaintext fallback. When no store answers, the password lives in this
-// object for the rest of the run only and reachable() says so.
+class CredentialThread;
+
+// One password (EMPassword by default) in the operating system's credential
+// store (Secret Service or KWallet on Linux) through QtKeychain; never in the
+// settings file and never in a plaintext fallback. When no store answers,
+// the password lives in this object for the rest of the run only and
+// reachable() says so.
 //
-// Nothing is read at construction: the read starts when asked to (in the
-// background) or when the password is first needed, and a store that does
-// not answer is waited for once, for at most the wait given.
+// Every request to the store runs on the credential thread; answers come
+// back by queued call. Nothing is read at construction: the read starts when
+// asked to (in the background) or when the password is first needed, and a
+// store that does not answer is waited for once, for at most the wait given.
+// Safe to use from any thread.
 //
 // The password is held as the UTF-8 bytes the user typed, the form AUTH
 // LOGIN sends it in.
@@ -34,18 +35,19 @@ public:
     // Starts reading the stored password without waiting for it.
     void startLoading();
 
-    // Waits until the stored password has been read; a missing entry is an
-    // empty password. After one wait that ran out it no longer waits.
+    // Waits, in an event loop of the calling thread that takes no user input,
+    // until the stored password has been read; a missing entry is an empty
+    // password. After one wait that ran out it no longer waits.
     void load();
 
-    // Keeps `password` for this run and writes it to the store when one is
-    // reachable.
+    // Keeps `password` for this run and has it written to the store; the
+    // store's answer comes later and is not waited for.
     void save(const std::string& password);
 
-    const std::string& password() const { return password_; }
-    bool reachable() const { return reachable_; }
+    std::string password() const;
+    bool reachable() const;
     // True while a read has been started and the store has not answered.
-    bool reading() const { return readJob_ != nullptr; }
+    bool reading() const;
 
     // A plain sentence for the user; empty while the store is reachable.
     std::string sessionOnlyNotice() const;
@@ -54,18 +56,15 @@ public:
     // sentence that tells the user. Empty otherwise.
     std::string unreadNotice() const;
 
-private:
-    void takeReadResult();
+    struct State;
 
+private:
     QString service_;
     QString key_;
     int waitMs_;
-    std::unique_ptr<QKeychain::ReadPasswordJob> readJob_;
-    bool readDone_ = false;
-    bool typedThisRun_ = false;
-    std::string password_;
-    bool reachable_ = true;
-    std::string problem_;
+    // Shared with the requests in flight, which may outlive this object.
+    std::shared_ptr<State> state_;
+    std::shared_ptr<CredentialThread> thread_;
 };
 
 }  // namespace pravolix::mail

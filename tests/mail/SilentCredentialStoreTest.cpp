@@ -1,83 +1,103 @@
-// The program's start with a credential store that never answers: a session
-// bus whose socket takes connections and never says a word.
+// A session bus that never answers, on both of QtKeychain's roads to a store:
+// libsecret, and QtDBus straight (KWallet), which is what a machine without
+// libsecret-1-0 takes. The mail server dialog's save, then the window's start
+// and first warnings, run in a child process (CredentialStoreChild.cpp) so
+// that each case gets the bus and the loader path it needs, and so that a
+// program whose end hangs is seen.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <QTest>
+#include <QLibrary>
+#include <QProcess>
 
-#include "FakeD2xx.h"
-#include "LoadedMailPart.h"
-#include "MainForm.h"
-#include "ProgramEnvironment.h"
-#include "PythonSmtpServer.h"
-#include "RecordingBoxes.h"
 #include "TempDir.h"
 
-namespace pravolix {
+namespace pravolix::mail {
 namespace {
 
-class SilentSessionBus {
-public:
-    explicit SilentSessionBus(const std::string& path)
-        : socket_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-        EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        EXPECT_EQ(::listen(socket_, 16), 0);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + path.c_str());
-    }
-    ~SilentSessionBus() { ::close(socket_); }
-
-private:
-    int socket_;
+struct StoreCase {
+    const char* name;
+    // session_bus.py: "silent" never says a word; "mute" answers Hello only.
+    const char* bus;
+    bool hideLibsecret;
+    // A name the store's requests carry to the bus (logged by a mute bus).
+    const char* requestedName;
 };
 
-TEST(SilentCredentialStore, WindowIsShownAndEachWarningSaysThatThePasswordIsUnreadAndSendsNothing) {
-    test::TempDir dir;
-    SilentSessionBus bus(dir.file("bus"));
-    mail::test::PythonSmtpServer server("pump@lab.example", "");
-    test::writeFile(dir.file("Pravolix.INI"),
-                    "[Config]\nDelay=0\nUseEM=1\nEMAdd=alarm@lab.example\n"
-                    "[Mail]\nEMHost=127.0.0.1\nEMPort=" +
-                        std::to_string(server.port()) + "\nEMUser=pump@lab.example\n");
-    mail::PasswordStore passwords(QStringLiteral("Pravolix-test"), QStringLiteral("EMPassword"),
-                                  300);
-    test::FakeD2xx fake;
-    fake.devices = {{"PRAVOLIX VM-1", "FT77"}};
-    auto boxes = std::make_shared<test::RecordingBoxes>();
-    MailPartLoader mail([&passwords] { return std::make_unique<LoadedMailPart>(passwords); });
-    MainFormEnvironment env = programEnvironment(mail, QString());
-    env.d2xx = fake.functions();
-    env.iniPath = dir.file("Pravolix.INI");
-    env.boxes = boxes;
-    env.sleep = [](std::chrono::milliseconds) {};
-    TMainForm form(std::move(env));
-    form.show();
-    readPasswordAfterShow(form, mail);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(200);
-    EXPECT_TRUE(passwords.reading()) << "the window is up while the store keeps silent";
+void PrintTo(const StoreCase& store, std::ostream* out) { *out << store.name; }
 
-    form.BitBtn1Click();
-    ASSERT_EQ(form.session().state(), MonitorState::Monitoring);
-    for (const char* reading : {"mmHg:742\r", "mmHg:743\r"}) {
-        fake.waiting += reading;
-        form.Timer2Timer();
-        test::showDeferredBoxes();
+const StoreCase kCases[] = {
+    {"SilentBusLibsecret", "silent", false, nullptr},
+    {"SilentBusQtDBus", "silent", true, nullptr},
+    {"MuteBusLibsecret", "mute", false, "org.freedesktop.secrets"},
+    {"MuteBusQtDBus", "mute", true, "org.kde.kwalletd5"},
+};
+
+// How long a child may take: its store waits 2 s, its end at most 1 s more.
+constexpr int kChildLimitMs = 60000;
+
+class SessionBus {
+public:
+    SessionBus(const char* mode, const std::string& path, const std::string& log) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start("/usr/bin/python3",
+                       {PRAVOLIX_TEST_SESSION_BUS_SCRIPT, mode, QString::fromStdString(path),
+                        QString::fromStdString(log)});
+        EXPECT_TRUE(process_.waitForReadyRead(10000)) << "session_bus.py did not start";
     }
-    QTest::qWait(300);
-    test::showDeferredBoxes();
-    ASSERT_EQ(boxes->errors.size(), 2u);
-    for (const std::string& error : boxes->errors)
-        EXPECT_EQ(error,
-                  "The mail password could not be read from the credential store (the credential "
-                  "store did not answer); the warning e-mail was not sent");
-    EXPECT_FALSE(form.session().evaluator().MailSent);
-    EXPECT_EQ(server.log(), "") << "nothing reached the mail server";
+    ~SessionBus() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    QProcess process_;
+};
+
+bool libsecretInstalled() { return QLibrary(QStringLiteral("secret-1"), 0).load(); }
+
+class StoreThatNeverAnswers : public testing::TestWithParam<StoreCase> {};
+
+TEST_P(StoreThatNeverAnswers,
+       WindowIsShownAndEachWarningSaysThatThePasswordIsUnreadAndSendsNothing) {
+    const StoreCase& store = GetParam();
+    if (!store.hideLibsecret && !libsecretInstalled())
+        GTEST_SKIP() << "libsecret-1-0 is not installed (scripts/packages.sh installs it)";
+    pravolix::test::TempDir dir;
+    SessionBus bus(store.bus, dir.file("bus"), dir.file("bus.log"));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // QtKeychain picks its store by these; the cases choose by libsecret alone.
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_SESSION_VERSION",
+                             "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "QTKEYCHAIN_BACKEND"})
+        environment.remove(QLatin1String(name));
+    environment.insert("DBUS_SESSION_BUS_ADDRESS",
+                       QStringLiteral("unix:path=") + QString::fromStdString(dir.file("bus")));
+    if (store.hideLibsecret) environment.insert("LD_LIBRARY_PATH", PRAVOLIX_NO_LIBSECRET_DIR);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(PRAVOLIX_CREDENTIAL_STORE_CHILD, QStringList());
+    const bool ended = child.waitForFinished(kChildLimitMs);
+    if (!ended) child.kill();
+    child.waitForFinished();
+    const std::string output = child.readAll().toStdString();
+    ASSERT_TRUE(ended) << "the child hung:\n" << output;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
+
+    if (store.requestedName) {
+        const std::string requests = pravolix::test::readFile(dir.file("bus.log"));
+        EXPECT_NE(requests.find(store.requestedName), std::string::npos)
+            << "the store was asked on another road:\n"
+            << requests;
+    }
 }
 
+INSTANTIATE_TEST_SUITE_P(SilentCredentialStore, StoreThatNeverAnswers, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<StoreCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace
-}  // namespace pravolix
+}  // namespace pravolix::mail

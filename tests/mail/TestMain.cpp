@@ -10,9 +10,11 @@ using TestApplication = QCoreApplication;
 
 // QtKeychain and the dialogs need an application object.
 int main(int argc, char** argv) {
+#ifndef PRAVOLIX_TEST_OWN_BUS
     // No session bus: QtKeychain finds no credential store, as on the CI
     // machines, and a developer's real keyring stays untouched.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+#endif
     // Test discovery runs the binary at build time, without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication application(argc, argv);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QObject;
+
+namespace pravolix::mail {
+
+// The reason given when a store (or the bus under it) keeps silent.
+inline constexpr const char* kStoreDidNotAnswer = "the credential store did not answer";
+
+// Every credential store on Linux lives behind the session bus, and a bus
+// that takes a connection and never answers would hold QtDBus's own bus
+// thread for good (and with it the process's end). So before a store is
+// asked, a connection of our own says hello to the bus, cancelled after
+// `waitMs`. `done` runs once, on the thread of `context`, with an empty text
+// when the bus answered, or the reason it did not.
+void probeSessionBus(QObject* context, int waitMs, std::function<void(std::string)> done);
+
+}  // namespace pravolix::mail
