@@ -12,7 +12,4 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
-// Three characters after "mmHg:" in decimal: nothing a monitor sends reads higher.
-inline constexpr int kHighestReading = 999;
-
 }  // namespace pravolix

@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "AxisScale.h"
-#include "ReadingEvaluator.h"
+#include "VacuumRule.h"
 
 namespace pravolix {
 namespace {
@@ -250,8 +250,8 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
     to = std::llround(across.max);
     reduceToColumns(history, from, to, columns_);
 
-    int low = ReadingEvaluator::kFaultThreshold;
-    int high = std::max<int>(warningLevel, ReadingEvaluator::kFaultThreshold);
+    int low = VacuumRule::kFaultThreshold;
+    int high = std::max<int>(warningLevel, VacuumRule::kFaultThreshold);
     for (const TrendColumn& column : columns_)
         for (const ValueSpan& span : {column.measured, column.delay})
             if (!span.empty()) {
@@ -302,8 +302,8 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
     faultMarks_->replace(fault);
     setLevelLine(warningLine_, warningLevel,
                  QStringLiteral("Warning level %1 mm Hg").arg(warningLevel));
-    setLevelLine(faultLine_, ReadingEvaluator::kFaultThreshold,
-                 QStringLiteral("Fault threshold %1 mm Hg").arg(ReadingEvaluator::kFaultThreshold));
+    setLevelLine(faultLine_, VacuumRule::kFaultThreshold,
+                 QStringLiteral("Fault threshold %1 mm Hg").arg(VacuumRule::kFaultThreshold));
 
     if (timed) {
         timeAxis_->setFormat(to - from > 86400000  ? QStringLiteral("dd.MM. HH:mm")

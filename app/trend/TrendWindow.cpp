@@ -59,7 +59,7 @@ TrendFileDialogs standardTrendFileDialogs() {
 TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxes> boxes,
                          TrendFileDialogs dialogs, ReadingHistory live, Clock now)
     : store_(store),
-      boxes_(std::move(boxes)),
+      guard_(std::move(boxes), this),
       dialogs_(std::move(dialogs)),
       now_(std::move(now)),
       live_(std::move(live)) {
@@ -70,7 +70,7 @@ TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxe
     resize(760, 460);
     liveRedraw_.setSingleShot(true);
     liveRedraw_.setInterval(kLiveRedrawMs);
-    connect(&liveRedraw_, &QTimer::timeout, this, [this] { guarded([&] { redraw(); }); });
+    connect(&liveRedraw_, &QTimer::timeout, this, [this] { guard_.immediate([&] { redraw(); }); });
 }
 
 TrendWindow::~TrendWindow() = default;
@@ -110,14 +110,6 @@ void TrendWindow::build() {
     connect(btnLive_, &QPushButton::clicked, this, [this] { btnLiveClick(); });
 }
 
-void TrendWindow::guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        boxes_->showError(QString::fromUtf8(error.what()), this);
-    }
-}
-
 void TrendWindow::addReading(const TakenReading& reading, bool gapBefore) {
     live_.append(reading, gapBefore);
     if (shown_ == &live_ && isVisible() && !liveRedraw_.isActive()) liveRedraw_.start();
@@ -129,7 +121,7 @@ void TrendWindow::setWarningLevel(std::uint16_t level) {
 }
 
 void TrendWindow::showBeside(const QWidget* mainWindow) {
-    guarded([&] {
+    guard_.immediate([&] {
         if (!settingsLoaded_) {
             settingsLoaded_ = true;
             const TrendSettings settings = store_.loadTrend();
@@ -200,12 +192,12 @@ void TrendWindow::placeBeside(const QWidget* mainWindow) {
 void TrendWindow::showEvent(QShowEvent* event) {
     if (!chart_) build();
     QWidget::showEvent(event);
-    guarded([&] { redraw(); });
+    guard_.immediate([&] { redraw(); });
 }
 
 void TrendWindow::closeEvent(QCloseEvent* event) {
     liveRedraw_.stop();
-    guarded([&] {
+    guard_.immediate([&] {
         store_.storeTrend({saveGeometry().toBase64().toStdString(), cbLogAxis_->isChecked()});
     });
     event->accept();
@@ -225,11 +217,11 @@ void TrendWindow::redraw() {
 }
 
 void TrendWindow::cbLogAxisClick() {
-    guarded([&] { redraw(); });
+    guard_.immediate([&] { redraw(); });
 }
 
 void TrendWindow::btnOpenLogClick() {
-    guarded([&] {
+    guard_.immediate([&] {
         const QString path = dialogs_.chooseLog(this, logFolder_);
         if (!path.isEmpty()) openLog(path);
     });
@@ -257,7 +249,7 @@ void TrendWindow::openLog(const QString& path) {
 }
 
 void TrendWindow::btnLiveClick() {
-    guarded([&] {
+    guard_.immediate([&] {
         shown_ = &live_;
         log_.clear();
         btnLive_->setEnabled(false);
@@ -266,7 +258,7 @@ void TrendWindow::btnLiveClick() {
 }
 
 void TrendWindow::btnSavePictureClick() {
-    guarded([&] {
+    guard_.immediate([&] {
         const QString serial = shown_ == &live_ ? deviceSerial_ : shownSerial_;
         const QString suggested =
             QDir(logFolder_).filePath(pictureFileName(serial, now_(), QStringLiteral("png")));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "ErrorGuard.h"
 #include "MessageBoxes.h"
 #include "ReadingHistory.h"
 #include "SettingsStore.h"
@@ -70,14 +71,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void guarded(const std::function<void()>& handler);
     void build();
     void placeBeside(const QWidget* mainWindow);
     void openLog(const QString& path);
     void savePicture(QString path);
 
     const SettingsStore& store_;
-    std::shared_ptr<MessageBoxes> boxes_;
+    // Immediate: the Trend window's boxes come at once.
+    ErrorGuard guard_;
     TrendFileDialogs dialogs_;
     // Stamps the suggested picture file name.
     Clock now_;

@@ -1,146 +1,116 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-#include <utility>
+#include <ostream>
 
 #include "ReadingEvaluator.h"
 
 namespace pravolix {
 namespace {
 
-using ::testing::InSequence;
-using ::testing::Return;
-using ::testing::StrictMock;
-using ::testing::Throw;
-
-class MockOutputs : public ReadingOutputs {
-public:
-    MOCK_METHOD(void, showReadingText, (const std::string&), (override));
-    MOCK_METHOD(void, writeLogRecord, (const std::string&), (override));
-    MOCK_METHOD(bool, logging, (), (const, override));
-    MOCK_METHOD(void, showState, (ReadingState), (override));
-    MOCK_METHOD(void, stopRequests, (), (override));
-    MOCK_METHOD(void, warningMailFailed, (const std::string&), (override));
+struct VerdictCase {
+    const char* name;
+    std::uint16_t delay;
+    std::uint16_t countBefore;
+    std::uint16_t wLevel;
+    bool useEM;
+    bool mailSent;
+    int value;
+    ReadingState state;
+    bool mailDue;
+    bool fault;
+    std::uint16_t countAfter;
 };
 
-// A send that starts (or raises at its start) through `Send`; the server's
-// answer comes at once unless the test holds it.
-class MockSender : public WarningSender {
-public:
-    MOCK_METHOD(void, Send, (const std::string&));
-    void SendEmail(const std::string& text, Finished finished) override {
-        Send(text);
-        if (hold)
-            held = std::move(finished);
-        else
-            finished(std::nullopt);
-    }
-    bool hold = false;
-    Finished held;
+std::ostream& operator<<(std::ostream& out, const VerdictCase& c) { return out << c.name; }
+
+using State = ReadingState;
+const VerdictCase kVerdicts[] = {
+    // name, Delay, count, WLevel, UseEM, MailSent, value -> state, mail due, fault, count
+    {"warning_sends_the_first_mail", 0, 0, 100, true, false, 742, State::VacuumWarning, true, false,
+     0},
+    {"warning_after_the_mail_went", 0, 0, 100, true, true, 742, State::VacuumWarning, false, false,
+     0},
+    {"warning_with_mail_off", 0, 0, 100, false, false, 300, State::VacuumWarning, false, false, 0},
+    {"level_itself_is_ok", 0, 0, 100, true, false, 100, State::VacuumOk, false, false, 0},
+    {"delay_counts_and_never_warns", 3, 1, 100, true, false, 742, State::InitialDelay, false, false,
+     2},
+    {"delay_over_judges", 3, 3, 100, true, false, 742, State::VacuumWarning, true, false, 3},
+    {"fault_during_the_delay_still_counts", 3, 0, 100, true, false, 0, State::InitialDelay, false,
+     true, 1},
+    {"ten_is_judged_normally", 0, 0, 100, true, false, 10, State::VacuumOk, false, false, 0},
+    {"nine_is_a_fault", 0, 0, 100, true, false, 9, State::VacuumOk, false, true, 0},
+    {"warning_and_fault_below_a_low_level", 0, 0, 5, true, false, 7, State::VacuumWarning, true,
+     true, 0},
+    {"negative_is_held_as_65531", 0, 0, 100, true, false, -5, State::VacuumWarning, true, false, 0},
+    {"no_reading_warns_at_65535", 0, 0, 65535, true, false, -5, State::VacuumOk, false, false, 0},
 };
 
-class Evaluation : public ::testing::Test {
-protected:
-    Evaluation() {
-        settings.Delay = 0;
-        settings.WLevel = 100;
-        settings.UseEM = true;
-    }
+class Verdicts : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(Verdicts, Judge) {
+    const VerdictCase& c = GetParam();
     Settings settings;
+    settings.Delay = c.delay;
+    settings.WLevel = c.wLevel;
+    settings.UseEM = c.useEM;
     ReadingEvaluator evaluator;
-    StrictMock<MockOutputs> outputs;
-    StrictMock<MockSender> sender;
-};
-
-TEST_F(Evaluation, StepsRunInOrderWithTheLogBeforeTheVerdict) {
-    InSequence order;
-    EXPECT_CALL(outputs, showReadingText("742"));
-    EXPECT_CALL(outputs, logging()).WillOnce(Return(true));
-    EXPECT_CALL(outputs, writeLogRecord("742"));
-    EXPECT_CALL(outputs, showState(ReadingState::VacuumWarning));
-    EXPECT_CALL(sender, Send("Vacuum Warning. Vacuum level = 742 mm Hg"));
-    evaluator.handle({742, "742"}, settings, outputs, sender);
-    EXPECT_TRUE(evaluator.MailSent);
-    EXPECT_EQ(evaluator.LastReading, 742);
+    evaluator.ReadingCount = c.countBefore;
+    evaluator.MailSent = c.mailSent;
+    const Verdict verdict = evaluator.judge(c.value, settings);
+    EXPECT_EQ(verdict.state, c.state);
+    EXPECT_EQ(verdict.warningMailDue, c.mailDue);
+    EXPECT_EQ(verdict.fault, c.fault);
+    EXPECT_EQ(evaluator.ReadingCount, c.countAfter);
+    EXPECT_EQ(evaluator.LastReading, static_cast<std::uint16_t>(c.value));
 }
 
-TEST_F(Evaluation, FailedLogWriteLeavesTheReadingUnjudged) {
-    settings.Delay = 5;
-    EXPECT_CALL(outputs, showReadingText("3"));
-    EXPECT_CALL(outputs, logging()).WillOnce(Return(true));
-    EXPECT_CALL(outputs, writeLogRecord("3")).WillOnce(Throw(std::runtime_error("disk full")));
-    EXPECT_THROW(evaluator.handle({3, "3"}, settings, outputs, sender), std::runtime_error);
-    EXPECT_EQ(evaluator.ReadingCount, 0) << "no state shown, no count, no fault check";
-}
+INSTANTIATE_TEST_SUITE_P(Evaluation, Verdicts, ::testing::ValuesIn(kVerdicts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Evaluation, FaultDuringTheDelayStillCounts) {
-    settings.Delay = 3;
-    InSequence order;
-    EXPECT_CALL(outputs, showReadingText("0"));
-    EXPECT_CALL(outputs, logging()).WillOnce(Return(false));
-    EXPECT_CALL(outputs, showState(ReadingState::InitialDelay));
-    EXPECT_CALL(outputs, showState(ReadingState::MonitorError));
-    EXPECT_CALL(outputs, stopRequests());
-    evaluator.handle({0, "0"}, settings, outputs, sender);
-    EXPECT_EQ(evaluator.ReadingCount, 1);
-}
-
-TEST_F(Evaluation, MailIsSentOncePerRunAndRetriedAfterAFailure) {
-    EXPECT_CALL(outputs, showReadingText).Times(4);
-    EXPECT_CALL(outputs, logging()).WillRepeatedly(Return(false));
-    EXPECT_CALL(outputs, showState(ReadingState::VacuumWarning)).Times(4);
-    EXPECT_CALL(sender, Send)
-        .WillOnce(Throw(std::runtime_error("550 no such user")))
-        .WillOnce(Return());
-    EXPECT_THROW(evaluator.handle({200, "200"}, settings, outputs, sender), std::runtime_error);
-    EXPECT_FALSE(evaluator.MailSent);
-    evaluator.handle({201, "201"}, settings, outputs, sender);
+TEST(Evaluation, MailIsDueUntilOneWentOutAndNotAgainInTheRun) {
+    Settings settings;
+    settings.Delay = 0;
+    settings.UseEM = true;
+    ReadingEvaluator evaluator;
+    EXPECT_TRUE(evaluator.judge(200, settings).warningMailDue);
+    // That send failed: the next warning tries again.
+    EXPECT_TRUE(evaluator.judge(201, settings).warningMailDue);
+    evaluator.warningMailSent();
     EXPECT_TRUE(evaluator.MailSent);
     evaluator.startMonitoring();
-    evaluator.handle({202, "202"}, settings, outputs, sender);
-    evaluator.handle({203, "203"}, settings, outputs, sender);
+    EXPECT_FALSE(evaluator.judge(202, settings).warningMailDue);
+    EXPECT_FALSE(evaluator.judge(203, settings).warningMailDue);
 }
 
-TEST_F(Evaluation, WhileTheMailIsOnItsWayReadingsAreJudgedAndNoSecondOneStarts) {
+TEST(Evaluation, WhileTheMailIsOnItsWayReadingsAreJudgedAndNoSecondOneIsDue) {
+    Settings settings;
+    settings.Delay = 0;
     settings.WLevel = 5;
-    sender.hold = true;
-    EXPECT_CALL(outputs, showReadingText).Times(5);
-    EXPECT_CALL(outputs, logging()).WillRepeatedly(Return(false));
-    EXPECT_CALL(outputs, showState(ReadingState::VacuumWarning)).Times(5);
-    EXPECT_CALL(sender, Send("Vacuum Warning. Vacuum level = 200 mm Hg"));
-    evaluator.handle({200, "200"}, settings, outputs, sender);
+    settings.UseEM = true;
+    ReadingEvaluator evaluator;
+    ASSERT_TRUE(evaluator.judge(200, settings).warningMailDue);
+    evaluator.warningMailStarted();
     EXPECT_TRUE(evaluator.mailSending());
     EXPECT_FALSE(evaluator.MailSent) << "not before the server accepted it";
-    {
-        InSequence fault;
-        EXPECT_CALL(outputs, showState(ReadingState::MonitorError));
-        EXPECT_CALL(outputs, stopRequests());
-    }
-    evaluator.handle({7, "7"}, settings, outputs, sender);
+    const Verdict fault = evaluator.judge(7, settings);
+    EXPECT_EQ(fault.state, ReadingState::VacuumWarning);
+    EXPECT_FALSE(fault.warningMailDue);
+    EXPECT_TRUE(fault.fault);
 
-    EXPECT_CALL(outputs, warningMailFailed("421 try later"));
-    std::exchange(sender.held, {})(std::string("421 try later"));
+    evaluator.warningMailFailed();
     EXPECT_FALSE(evaluator.MailSent);
     EXPECT_FALSE(evaluator.mailSending());
-
-    EXPECT_CALL(sender, Send("Vacuum Warning. Vacuum level = 201 mm Hg"));
-    evaluator.handle({201, "201"}, settings, outputs, sender);
-    evaluator.handle({202, "202"}, settings, outputs, sender);
-    std::exchange(sender.held, {})(std::nullopt);
+    ASSERT_TRUE(evaluator.judge(201, settings).warningMailDue) << "a failure lets the next try";
+    evaluator.warningMailStarted();
+    EXPECT_FALSE(evaluator.judge(202, settings).warningMailDue);
+    evaluator.warningMailSent();
     EXPECT_TRUE(evaluator.MailSent);
-    evaluator.handle({203, "203"}, settings, outputs, sender);
+    EXPECT_FALSE(evaluator.judge(203, settings).warningMailDue);
 }
 
-TEST_F(Evaluation, MailOffAtTheFirstWarningGoesOutLaterWhenSwitchedOn) {
-    settings.UseEM = false;
-    EXPECT_CALL(outputs, showReadingText).Times(2);
-    EXPECT_CALL(outputs, logging()).WillRepeatedly(Return(false));
-    EXPECT_CALL(outputs, showState(ReadingState::VacuumWarning)).Times(2);
-    evaluator.handle({300, "300"}, settings, outputs, sender);
-    settings.UseEM = true;
-    EXPECT_CALL(sender, Send("Vacuum Warning. Vacuum level = 301 mm Hg"));
-    evaluator.handle({301, "301"}, settings, outputs, sender);
+TEST(Evaluation, WarningText) {
+    EXPECT_EQ(ReadingEvaluator::warningText("742"), "Vacuum Warning. Vacuum level = 742 mm Hg");
+    EXPECT_EQ(ReadingEvaluator::warningText("-5"), "Vacuum Warning. Vacuum level = -5 mm Hg");
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+#include "MonitorSession.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "AppConstants.h"
+#include "DataLogFolder.h"
+#include "LogFormat.h"
+
+namespace pravolix {
+namespace {
+
+constexpr std::uint32_t kReceptionPeriodMs = 100;
+
+// Used until a sender is given: the warning has nowhere to go.
+class NoWarningSender : public WarningSender {
+public:
+    void SendEmail(const std::string&, Finished) override {
+        throw std::runtime_error("The warning e-mail is not available in this build");
+    }
+};
+
+}  // namespace
+
+MonitorSession::MonitorSession(Environment environment, QObject* parent)
+    : QObject(parent),
+      env_(std::move(environment)),
+      unit_(env_.d2xx),
+      port_(unit_, env_.sleep),
+      receiver_(port_),
+      sender_(std::make_unique<NoWarningSender>()),
+      Timer1("Timer1", [this] { requestTick(); }),
+      Timer2("Timer2", [this] { receptionTick(); }) {
+    Timer2.setPeriod(kReceptionPeriodMs);
+}
+
+MonitorSession::~MonitorSession() = default;
+
+void MonitorSession::setWarningSender(std::unique_ptr<WarningSender> sender) {
+    sender_ = sender ? std::move(sender) : std::make_unique<NoWarningSender>();
+}
+
+bool MonitorSession::connectTo(const std::string& serial) {
+    deviceSerial_ = serial;
+    if (!port_.OpenMonitor(deviceSerial_)) return false;
+    state_ = MonitorState::Connected;
+    emit connected(QString::fromLatin1(deviceSerial_));
+    port_.SendCommand("S20");
+    Timer2.setEnabled(true);
+    port_.SendCommand("V");
+    return true;
+}
+
+void MonitorSession::startMonitoring() {
+    evaluator_.startMonitoring();
+    link_.heard(env_.steadyNow());
+    Timer1.setEnabled(true);
+    state_ = MonitorState::Monitoring;
+    emit stateChanged(state_);
+}
+
+void MonitorSession::stopMonitoring() {
+    Timer1.setEnabled(false);
+    state_ = MonitorState::Connected;
+    emit stateChanged(state_);
+    if (link_.state() != LinkState::NotAnswering) return;
+    link_.requestsStopped();
+    emit linkChanged(link_.state());
+}
+
+void MonitorSession::requestTick() {
+    try {
+        // While the monitor is lost there is nothing to ask.
+        if (port_.PortOpen()) port_.SendCommand("R");
+    } catch (const std::exception& error) {
+        emit errorOccurred(QString::fromUtf8(error.what()));
+    }
+}
+
+void MonitorSession::receptionTick() {
+    try {
+        const LinkWatch::Time now = env_.steadyNow();
+        if (link_.state() == LinkState::Lost) {
+            searchMonitor(now);
+        } else {
+            const std::optional<Reading> reading = receiver_.tick();
+            if (port_.PortOpen()) watchDevice(now, receiver_.callFailed());
+            if (reading && link_.state() != LinkState::Lost) {
+                const bool wasSilent = link_.state() == LinkState::NotAnswering;
+                link_.heard(now);
+                if (wasSilent) emit linkChanged(link_.state());
+                takeReading(*reading);
+            } else if (link_.silenceBegins(now, requestsRunning(), Timer1.period())) {
+                emit linkChanged(link_.state());
+            }
+        }
+        sendLinkMailWhenDue(now);
+    } catch (const std::exception& error) {
+        emit errorOccurred(QString::fromUtf8(error.what()));
+    }
+}
+
+void MonitorSession::takeReading(const Reading& reading) {
+    TakenReading taken{reading.value, reading.text, env_.now(), ReadingState::VacuumOk};
+    try {
+        if (logging()) log_.write(logFormat().record(taken.text, taken.time));
+    } catch (const std::exception& error) {
+        // Without its record the reading is shown but not judged.
+        emit readingNotJudged(QString::fromLatin1(taken.text));
+        emit errorOccurred(QString::fromUtf8(error.what()));
+        return;
+    }
+    const Verdict verdict = evaluator_.judge(taken.value, settings_);
+    taken.state = verdict.state;
+    std::optional<QString> mailFailure;
+    if (verdict.warningMailDue) {
+        try {
+            sendWarningMail(taken.text);
+        } catch (const std::exception& error) {
+            mailFailure = QString::fromUtf8(error.what());
+        }
+    }
+    // An e-mail that cannot even start ends the reading's road before the
+    // fault check.
+    if (verdict.fault && !mailFailure) {
+        taken.state = ReadingState::MonitorError;
+        stopRequests();
+    }
+    lastTaken_ = taken;
+    emit readingTaken(taken);
+    if (mailFailure) emit errorOccurred(*mailFailure);
+}
+
+// The server's answer comes later; a failure is reported then.
+void MonitorSession::sendWarningMail(const std::string& readingText) {
+    evaluator_.warningMailStarted();
+    try {
+        sender_->SendEmail(ReadingEvaluator::warningText(readingText),
+                           [this](const std::optional<std::string>& error) {
+                               if (!error) {
+                                   evaluator_.warningMailSent();
+                                   return;
+                               }
+                               evaluator_.warningMailFailed();
+                               emit errorOccurred(QString::fromUtf8(*error));
+                           });
+    } catch (...) {
+        evaluator_.warningMailFailed();
+        throw;
+    }
+}
+
+void MonitorSession::stopRequests() {
+    Timer1.setEnabled(false);
+    emit requestsStopped();
+}
+
+std::string MonitorSession::logFilePath() const {
+    return dataLogPath(env_.logDirectory, logFileName_);
+}
+
+LogFormat MonitorSession::logFormat() const {
+    return {settings_.UseTimeStamp, settings_.Separator, env_.timeSeparator};
+}
+
+void MonitorSession::startLog() {
+    logFileName_ = LogFormat::fileName(env_.now());
+    log_.create(logFilePath());
+    emit logStarted(QString::fromLatin1(logFileName_));
+    log_.write(logFormat().header(AppVersion, deviceSerial_));
+}
+
+void MonitorSession::stopLog() {
+    emit logStopped();
+    log_.close();
+}
+
+void MonitorSession::close() {
+    Timer2.setEnabled(false);
+    Timer1.setEnabled(false);
+    // The program ends; a server that keeps it waiting gets no say in that.
+    sender_->abandon();
+    port_.CloseMonitor();
+    if (logging()) log_.close();
+}
+
+}  // namespace pravolix

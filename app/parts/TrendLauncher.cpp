@@ -1,0 +1,67 @@
+#include "TrendLauncher.h"
+
+#include <QDir>
+#include <QWidget>
+
+#include "MonitorSession.h"
+
+namespace pravolix {
+
+TrendLauncher::TrendLauncher(Factory make, const Settings& settings, const SettingsStore& store,
+                             std::shared_ptr<MessageBoxes> boxes)
+    : loader_(std::move(make)), settings_(settings), store_(store), boxes_(std::move(boxes)) {}
+
+void TrendLauncher::follow(MonitorSession& session, QObject* context) {
+    QObject::connect(&session, &MonitorSession::readingTaken, context,
+                     [this](const TakenReading& reading) { addReading(reading); });
+    QObject::connect(&session, &MonitorSession::connected, context, [this](const QString& serial) {
+        deviceSerial_ = serial;
+        if (part()) part()->setDeviceSerial(serial);
+    });
+    QObject::connect(&session, &MonitorSession::stateChanged, context,
+                     [this, &session](MonitorState state) {
+                         if (state == MonitorState::Monitoring)
+                             gaps_.runStarted(session.timer1().period());
+                     });
+    QObject::connect(&session, &MonitorSession::linkChanged, context, [this](LinkState link) {
+        if (link != LinkState::Answering) gaps_.linkInterrupted();
+    });
+}
+
+void TrendLauncher::addReading(const TakenReading& reading) {
+    const bool gapBefore = gaps_.before(reading.time.toMSecsSinceEpoch());
+    if (TrendPart* made = part())
+        made->addReading(reading, gapBefore);
+    else
+        live_.append(reading, gapBefore);
+}
+
+void TrendLauncher::setLogFolder(const std::string& folder) {
+    logFolder_ = QDir(QString::fromStdString(folder)).absolutePath();
+    if (part()) part()->setLogFolder(logFolder_);
+}
+
+void TrendLauncher::warningLevelChanged() {
+    if (TrendPart* made = part()) made->setWarningLevel(settings_.WLevel);
+}
+
+void TrendLauncher::showBeside(const QWidget* mainWindow) {
+    const bool first = part() == nullptr;
+    TrendPart& trend = loader_.part(store_, boxes_, live_);
+    if (first) {
+        trend.setWarningLevel(settings_.WLevel);
+        trend.setLogFolder(logFolder_);
+        trend.setDeviceSerial(deviceSerial_);
+    }
+    trend.showBeside(mainWindow);
+}
+
+void TrendLauncher::closeWindow() {
+    if (part() && part()->widget()->isVisible()) part()->widget()->close();
+}
+
+const ReadingHistory& TrendLauncher::liveHistory() const {
+    return part() ? part()->liveHistory() : live_;
+}
+
+}  // namespace pravolix

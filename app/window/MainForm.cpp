@@ -1,0 +1,234 @@
+#include "MainForm.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolButton>
+#include <exception>
+
+#include "AppConstants.h"
+#include "ClickableLabel.h"
+#include "ListBox.h"
+#include "WindowPlacement.h"
+
+namespace pravolix {
+namespace {
+
+std::vector<QRect> screenAreas() {
+    std::vector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->geometry());
+    return areas;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(MainFormEnvironment environment)
+    : env_(std::move(environment)),
+      c_(buildMainFormControls(this)),
+      store_(env_.iniPath),
+      session_(env_),
+      guard_(env_.boxes, this, env_.now, [this] { paintStatus(); }) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Pravolix"));
+    // The task bar names the program; the caption names the window.
+    setWindowIconText(QString::fromLatin1(kProgramTitle));
+    setWindowIcon(programIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(534, 167);
+    trend_ = std::make_unique<TrendLauncher>(env_.makeTrendPart, session_.settings(), store_,
+                                             env_.boxes);
+    trend_->setLogFolder(env_.logDirectory);
+    if (env_.makeWarningSender)
+        session_.setWarningSender(
+            env_.makeWarningSender(session_.settings(), store_, session_.deviceSerial()));
+    statusText_ = c_.sb1->currentMessage();
+    plantNetwork_ = std::make_unique<PlantNetworkLink>(
+        env_.makeMqttPart, session_, store_, c_.sb1,
+        [this](const QString& notice) { showErrorLater(notice); });
+    wireHandlers();
+    wireSession();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::guarded(const std::function<void()>& handler) { guard_.deferred(handler); }
+
+void TMainForm::showErrorLater(const QString& message) { guard_.later(message); }
+
+void TMainForm::showStatus(const QString& text) {
+    statusText_ = text;
+    paintStatus();
+}
+
+void TMainForm::paintStatus() {
+    const QString count = guard_.countText();
+    c_.sb1->showMessage(count.isEmpty() ? statusText_
+                                        : statusText_ + QStringLiteral(" | ") + count);
+}
+
+void TMainForm::wireHandlers() {
+    auto click = [this](auto* button, void (TMainForm::*handler)()) {
+        connect(button, &std::remove_pointer_t<decltype(button)>::clicked, this,
+                [this, handler] { (this->*handler)(); });
+    };
+    click(c_.BitBtn1, &TMainForm::BitBtn1Click);
+    click(c_.btnConfig, &TMainForm::btnConfigClick);
+    click(c_.btnAbout, &TMainForm::btnAboutClick);
+    click(c_.SpeedButton2, &TMainForm::SpeedButton2Click);
+    click(c_.sb5, &TMainForm::sb5Click);
+    click(c_.sb6, &TMainForm::sb6Click);
+    click(c_.btnSaveAll, &TMainForm::btnSaveAllClick);
+    click(c_.btnMailServer, &TMainForm::btnMailServerClick);
+    click(c_.btnPlantNetwork, &TMainForm::btnPlantNetworkClick);
+    for (QToolButton* trend :
+         {c_.btnTrend, c_.btnTrendConnect, c_.btnTrendAbout, c_.btnTrendConfig})
+        click(trend, &TMainForm::btnTrendClick);
+    // Enter in a configuration field saves, as a form's default button would.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        new QShortcut(
+            QKeySequence(key), c_.tsCal, this, [this] { btnSaveAllClick(); },
+            Qt::WidgetWithChildrenShortcut);
+    c_.Label3->setOnClick([this] { Label3Click(); });
+    c_.Image1->setOnClick([this] { Image1Click(); });
+    c_.lb1->setMouseDown([this] { lb1MouseDown(); });
+    c_.lb2->setMouseDown([this] { lb2MouseDown(); });
+    c_.lb1->setKeyEnter([this] { lbKeyEnter(); });
+    c_.lb2->setKeyEnter([this] { lbKeyEnter(); });
+    // Releases, blank areas and keys change a selection too, after any mouse-down.
+    connect(c_.lb1, &QListWidget::itemSelectionChanged, this,
+            [this] { keepListsInStep(c_.lb1, c_.lb2); });
+    connect(c_.lb2, &QListWidget::itemSelectionChanged, this,
+            [this] { keepListsInStep(c_.lb2, c_.lb1); });
+}
+
+void TMainForm::FormCreate() {
+    guarded([&] {
+        store_.load(session_.settings(),
+                    [&](std::uint32_t interval) { session_.setRequestInterval(interval); });
+        c_.pc1->setCurrentIndex(kAboutPage);
+    });
+}
+
+void TMainForm::setVisible(bool visible) {
+    // Before the window exists, so that its placement counts the frame in.
+    if (visible && !shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    QWidget::setVisible(visible);
+}
+
+void TMainForm::FormShow() {
+    guarded([&] {
+        const pravolix::Settings& settings = session_.settings();
+        // Not yet created, the window takes this as its outer edge, frame
+        // included, which is what the close stores.
+        move(windowPlacement({settings.MFLeft, settings.MFTop}, size(), screenAreas()));
+        c_.lbVersion->setText(QStringLiteral("Version: ") + QString::fromLatin1(AppVersion));
+        c_.edDelay->setText(QString::number(settings.Delay));
+        c_.edWLevel->setText(QString::number(settings.WLevel));
+        c_.cb1->setChecked(settings.UseEM);
+        c_.edEMName->setText(QString::fromLatin1(settings.EMName));
+        c_.edEMAddress->setText(QString::fromLatin1(settings.EMAdd));
+        paintWarningLevel();
+        // The first thing to do is to connect.
+        c_.BitBtn1->setFocus(Qt::OtherFocusReason);
+        ListMonitors();
+        if (c_.lb1->count() == 1) {
+            c_.lb1->selectRow(0);
+            c_.lb2->selectRow(0);
+            USBConnect();
+        }
+    });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TMainForm::FormClose() {
+    // Every step runs even when one before it failed.
+    guarded([&] { session_.close(); });
+    guarded([&] { store_.storeWindowPosition(pos().y(), pos().x()); });
+    guarded([&] { trend_->closeWindow(); });
+    // The timers are off, so the boxes of the close can be shown before the
+    // window goes; queued, they would be lost with the ending event loop.
+    // Boxes that stood when the close came go with the window.
+    guard_.close();
+}
+
+void TMainForm::btnConfigClick() {
+    guarded([&] { c_.pc1->setCurrentIndex(kConfigPage); });
+}
+
+void TMainForm::btnAboutClick() {
+    guarded([&] { c_.pc1->setCurrentIndex(kAboutPage); });
+}
+
+void TMainForm::Label3Click() {
+    guarded([&] {
+        if (env_.openUrl) env_.openUrl(QUrl(QString::fromLatin1(kMakerUrl)));
+    });
+}
+
+void TMainForm::Image1Click() { Label3Click(); }
+
+void TMainForm::SpeedButton2Click() {
+    guarded([&] { ListMonitors(); });
+}
+
+void TMainForm::lb1MouseDown() {
+    guarded([&] { keepListsInStep(c_.lb1, c_.lb2); });
+}
+
+void TMainForm::lb2MouseDown() {
+    guarded([&] { keepListsInStep(c_.lb2, c_.lb1); });
+}
+
+void TMainForm::lbKeyEnter() {
+    // The lists keep one selection, so either list's Enter connects that monitor.
+    guarded([&] {
+        if (session_.state() == MonitorState::NotConnected && c_.lb1->selectedRow() >= 0)
+            BitBtn1Click();
+    });
+}
+
+void TMainForm::keepListsInStep(const ListBox* from, ListBox* to) {
+    if (to->selectedRow() != from->selectedRow()) to->selectRow(from->selectedRow());
+}
+
+void TMainForm::ListMonitors() {
+    c_.lb1->clear();
+    c_.lb2->clear();
+    for (const auto& monitor : session_.listMonitors()) {
+        c_.lb1->addRow(QString::fromLatin1(monitor.description));
+        c_.lb2->addRow(QString::fromLatin1(monitor.serial));
+    }
+}
+
+void TMainForm::btnTrendClick() {
+    guarded([&] { trend_->showBeside(this); });
+}
+
+void TMainForm::btnMailServerClick() {
+    guarded([&] {
+        if (env_.editMailServer)
+            env_.editMailServer(this, session_.settings(), store_, session_.deviceSerial());
+    });
+}
+
+void TMainForm::btnPlantNetworkClick() {
+    guarded([&] { plantNetwork_->edit(this); });
+}
+
+}  // namespace pravolix
