@@ -1,5 +1,6 @@
 #include "StatusNotices.h"
 
+#include <QEvent>
 #include <QStatusBar>
 #include <algorithm>
 
@@ -11,6 +12,8 @@ constexpr int kMessageMargin = 12;
 // Widths come rounded; a little slack keeps a fitting text whole, clear of
 // the window's edge.
 constexpr int kSlack = 5;
+// Room the status bar's layout keeps between two permanent panels.
+constexpr int kPanelSpacing = 6;
 
 }  // namespace
 
@@ -19,6 +22,9 @@ StatusNotices::StatusNotices(QStatusBar* bar) : QLabel(bar), bar_(bar) {
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     bar->addPermanentWidget(this);
     connect(bar, &QStatusBar::messageChanged, this, [this] { refit(); });
+    // Another panel that appears or changes its text asks the bar for a new
+    // layout; the notice then gives up the room that panel needs.
+    bar->installEventFilter(this);
     refit();
 }
 
@@ -37,11 +43,24 @@ QString StatusNotices::shown() const {
     return notices_.empty() ? QString() : notices_.back().second;
 }
 
+bool StatusNotices::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bar_ && event->type() == QEvent::LayoutRequest) refit();
+    return QLabel::eventFilter(watched, event);
+}
+
+int StatusNotices::othersWidth() const {
+    int width = 0;
+    for (const QWidget* other : bar_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != this && other->isVisibleTo(bar_))
+            width += other->sizeHint().width() + kPanelSpacing;
+    return width;
+}
+
 void StatusNotices::refit() {
     const QString whole = shown();
     const QFontMetrics metrics = fontMetrics();
-    const int room = std::max(
-        0, bar_->width() - metrics.horizontalAdvance(bar_->currentMessage()) - kMessageMargin);
+    const int room = std::max(0, bar_->width() - metrics.horizontalAdvance(bar_->currentMessage()) -
+                                     kMessageMargin - othersWidth());
     const int needed = metrics.horizontalAdvance(whole) + kSlack;
     setFixedWidth(std::min(needed, room));
     setText(needed <= room

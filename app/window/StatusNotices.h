@@ -12,8 +12,9 @@ namespace pravolix {
 // The status bar's second panel, right of the connection texts: what the user
 // should read without hovering. The newest notice is shown; when it is taken
 // back, the one before it that still holds comes back. The connection text
-// keeps its full width; a notice too long for the rest is cut in the middle,
-// whole in its tooltip.
+// and the bar's other permanent panels (the broker's state) keep their full
+// width; a notice too long for the rest is cut in the middle, whole in its
+// tooltip.
 class StatusNotices : public QLabel {
 public:
     enum class Kind { WarningLevel, LogFile };
@@ -26,8 +27,12 @@ public:
     // The shown notice, whole; empty when there is none.
     QString shown() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refit();
+    int othersWidth() const;
 
     QStatusBar* bar_;
     std::vector<std::pair<Kind, QString>> notices_;  // oldest first

@@ -1,7 +1,9 @@
 // The status bar's notices beside its connection texts: a warning level no
 // reading can pass, and the path of the log being written.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLabel>
 
 #include "MainFormFixture.h"
 #include "StatusNotices.h"
@@ -83,6 +85,26 @@ TEST_F(MainFormTest, ANoticeTooLongForTheRestOfTheBarIsCutInTheMiddleAndWholeInI
     const int textWidth =
         QFontMetrics(c().sb1->font()).horizontalAdvance(c().sb1->currentMessage());
     EXPECT_GT(c().sbNotice->geometry().left(), textWidth);
+}
+
+// The plant network adds the broker's state as a panel of its own: the
+// connection text, the notice and that panel share the bar without covering
+// each other.
+TEST_F(MainFormTest, ANoticeGivesWayToTheBarsOtherPanels) {
+    attach({monitor("FT123456")});
+    start("[Config]\nWLevel=65535\n");
+    form->sb5Click();
+    auto* broker = new QLabel(QStringLiteral("broker unreachable, 312 readings waiting"), c().sb1);
+    c().sb1->addPermanentWidget(broker);
+    // The bar lays out the new panel, then the notice's new width.
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    ASSERT_EQ(status(), "Pravolix S/N FT123456 connected");
+    const int textWidth =
+        QFontMetrics(c().sb1->font()).horizontalAdvance(c().sb1->currentMessage());
+    EXPECT_GT(c().sbNotice->geometry().left(), textWidth);
+    EXPECT_LE(c().sbNotice->geometry().right(), broker->geometry().left());
+    EXPECT_GE(broker->width(), broker->sizeHint().width());
+    EXPECT_EQ(c().sbNotice->toolTip().toStdString(), "Writing " + logPath());
 }
 
 }  // namespace
