@@ -31,13 +31,13 @@ MainFormEnvironment programEnvironment(MailPartLoader& mail, const QString& tren
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
     environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     environment.timeSeparator = timeSeparatorOf(QLocale::system());
-    environment.makeWarningSender = [&mail](const Settings& settings, const SettingsStore& store,
-                                            const std::string& serial) {
-        return deferredWarningSender(mail, settings, store, serial);
+    environment.makeWarningSender = [&mail](const SettingsStore& store) {
+        return deferredWarningSender(mail, store);
     };
     environment.editMailServer = [&mail](QWidget* parent, const Settings& settings,
-                                         const SettingsStore& store, const std::string& serial) {
-        mail.part().editMailServer(parent, settings, store, serial);
+                                         const SettingsStore& store, const std::string& serial,
+                                         std::shared_ptr<MessageBoxes> boxes) {
+        mail.part().editMailServer(parent, settings, store, serial, std::move(boxes));
     };
     environment.makeTrendPart = TrendLauncher::fromModule(trendPartFile);
     return environment;

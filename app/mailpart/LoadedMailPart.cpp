@@ -10,15 +10,14 @@ LoadedMailPart::LoadedMailPart()
 
 LoadedMailPart::LoadedMailPart(mail::PasswordStore& passwords) : passwords_(passwords) {}
 
-std::unique_ptr<WarningSender> LoadedMailPart::makeWarningSender(const Settings& settings,
-                                                                 const SettingsStore& store,
-                                                                 const std::string& deviceSerial) {
-    return std::make_unique<WarningMailer>(settings, store, passwords_, deviceSerial);
+std::unique_ptr<WarningSender> LoadedMailPart::makeWarningSender(const SettingsStore& store) {
+    return std::make_unique<WarningMailer>(store, passwords_);
 }
 
 void LoadedMailPart::editMailServer(QWidget* parent, const Settings& settings,
-                                    const SettingsStore& store, const std::string& deviceSerial) {
-    MailServerDialog dialog(settings, store, passwords_, deviceSerial, parent);
+                                    const SettingsStore& store, const std::string& deviceSerial,
+                                    std::shared_ptr<MessageBoxes> boxes) {
+    MailServerDialog dialog(settings, store, passwords_, deviceSerial, std::move(boxes), parent);
     dialog.exec();
 }
 

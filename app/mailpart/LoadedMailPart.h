@@ -14,11 +14,10 @@ public:
     // With a store the caller keeps (tests use their own entry and wait).
     explicit LoadedMailPart(mail::PasswordStore& passwords);
 
-    std::unique_ptr<WarningSender> makeWarningSender(const Settings& settings,
-                                                     const SettingsStore& store,
-                                                     const std::string& deviceSerial) override;
+    std::unique_ptr<WarningSender> makeWarningSender(const SettingsStore& store) override;
     void editMailServer(QWidget* parent, const Settings& settings, const SettingsStore& store,
-                        const std::string& deviceSerial) override;
+                        const std::string& deviceSerial,
+                        std::shared_ptr<MessageBoxes> boxes) override;
     void startReadingPassword() override;
 
 private:

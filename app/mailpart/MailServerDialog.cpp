@@ -5,12 +5,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <exception>
-#include <stdexcept>
 
 #include "AddressRules.h"
 #include "MessageBoxes.h"
@@ -31,8 +28,6 @@ std::string fromQt(const QString& text) { return text.toLatin1().toStdString(); 
 // servers expect; a single-byte form would turn "€" into "?".
 std::string credentialFromQt(const QString& text) { return text.toUtf8().toStdString(); }
 
-const QString kCaption = QStringLiteral("Orvane Pravolix");
-
 // In MailTls order; the error texts of the mail client name these labels.
 const char* const kTlsLabels[] = {"STARTTLS when offered", "STARTTLS required",
                                   "Implicit TLS (port 465)", "Off"};
@@ -47,12 +42,14 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, const std::string& text) 
 
 MailServerDialog::MailServerDialog(const Settings& settings, const SettingsStore& store,
                                    mail::PasswordStore& passwords, const std::string& deviceSerial,
-                                   QWidget* parent)
+                                   std::shared_ptr<MessageBoxes> boxes, QWidget* parent)
     : QDialog(parent),
       settings_(settings),
       store_(store),
       passwords_(passwords),
-      deviceSerial_(deviceSerial) {
+      deviceSerial_(deviceSerial),
+      boxes_(boxes),
+      guard_(std::move(boxes), this) {
     setWindowTitle(QStringLiteral("Mail server settings"));
     const MailServerSettings mail = store_.loadMailServer();
     passwords_.load();
@@ -124,13 +121,13 @@ void MailServerDialog::showPasswordNotice() {
 
 void MailServerDialog::accept() {
     // The dialog runs its own event loop, which no error may cross; a failed
-    // save is shown here and the dialog stays open with what was typed.
-    try {
+    // save is shown at once and the dialog stays open with what was typed.
+    bool saved = false;
+    guard_.immediate([&] {
         store_.storeMailServer(values());
-    } catch (const std::exception& error) {
-        makeErrorBox(QString::fromUtf8(error.what()), this)->exec();
-        return;
-    }
+        saved = true;
+    });
+    if (!saved) return;
     if (!edEMPassword_->text().isEmpty()) {
         passwords_.save(credentialFromQt(edEMPassword_->text()));
         edEMPassword_->clear();
@@ -156,15 +153,16 @@ void MailServerDialog::testMailClicked() {
 void MailServerDialog::sendTestMail() {
     const MailServerSettings mail = values();
     if (!mail::addressUsable(settings_.EMAdd)) {
-        QMessageBox::warning(this, kCaption,
-                             QStringLiteral("No test e-mail sent: the recipient address \"%1\" "
-                                            "needs an \"@\" and a \".\".")
-                                 .arg(toQt(settings_.EMAdd)));
+        boxes_->showWarning(QStringLiteral("No test e-mail sent: the recipient address \"%1\" "
+                                           "needs an \"@\" and a \".\".")
+                                .arg(toQt(settings_.EMAdd)),
+                            this);
         return;
     }
     testSend_ = std::make_unique<mail::BackgroundSend>(
         WarningMailer::smtpServer(mail, passwordToUse()),
-        WarningMailer::warningMessage(settings_, mail, deviceSerial_, "Test message"),
+        WarningMailer::warningMessage({settings_.EMName, settings_.EMAdd, deviceSerial_}, mail,
+                                      "Test message"),
         [this](const mail::BackgroundSend::Outcome& outcome) { showTestOutcome(outcome); });
     showTestMailIdle(false);
 }
@@ -174,14 +172,14 @@ void MailServerDialog::showTestOutcome(const mail::BackgroundSend::Outcome& outc
     if (outcome) {
         // The button's whole job is to report the server's answer, so the
         // error is shown here rather than in the window's error box.
-        QMessageBox::warning(
-            this, kCaption,
-            QStringLiteral("The test e-mail was not sent:\n%1").arg(QString::fromUtf8(*outcome)));
+        boxes_->showWarning(
+            QStringLiteral("The test e-mail was not sent:\n%1").arg(QString::fromUtf8(*outcome)),
+            this);
         return;
     }
-    QMessageBox::information(this, kCaption,
-                             QStringLiteral("The mail server accepted the test e-mail to %1.")
-                                 .arg(toQt(settings_.EMAdd)));
+    boxes_->showInformation(QStringLiteral("The mail server accepted the test e-mail to %1.")
+                                .arg(toQt(settings_.EMAdd)),
+                            this);
 }
 
 }  // namespace pravolix

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "BackgroundSend.h"
+#include "ErrorGuard.h"
+#include "MessageBoxes.h"
 #include "PasswordStore.h"
 #include "Settings.h"
 #include "SettingsStore.h"
@@ -20,12 +22,14 @@ namespace pravolix {
 // Edits the mail server settings of the installation. The password field
 // opens empty: only a newly typed password replaces the stored one, so the
 // stored password never reaches the screen. The test e-mail goes out in the
-// background; while it does, its button cancels it.
+// background; while it does, its button cancels it. Its boxes go through
+// `boxes`, as the window's do.
 class MailServerDialog : public QDialog {
     Q_OBJECT
 public:
     MailServerDialog(const Settings& settings, const SettingsStore& store,
                      mail::PasswordStore& passwords, const std::string& deviceSerial,
+                     std::shared_ptr<MessageBoxes> boxes = std::make_shared<MessageBoxes>(),
                      QWidget* parent = nullptr);
 
     // The values as they stand in the controls.
@@ -54,6 +58,8 @@ private:
     QComboBox* cbEMTls_;
     QLabel* lbPasswordNotice_;
     QPushButton* btnTestMail_;
+    std::shared_ptr<MessageBoxes> boxes_;
+    ErrorGuard guard_;
     std::unique_ptr<mail::BackgroundSend> testSend_;
 };
 

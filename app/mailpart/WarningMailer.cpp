@@ -22,9 +22,8 @@ mail::TlsMode tlsMode(MailTls tls) {
 
 }  // namespace
 
-WarningMailer::WarningMailer(const Settings& settings, const SettingsStore& store,
-                             mail::PasswordStore& passwords, const std::string& deviceSerial)
-    : settings_(settings), store_(store), passwords_(passwords), deviceSerial_(deviceSerial) {}
+WarningMailer::WarningMailer(const SettingsStore& store, mail::PasswordStore& passwords)
+    : store_(store), passwords_(passwords) {}
 
 mail::SmtpServer WarningMailer::smtpServer(const MailServerSettings& mail,
                                            const std::string& password) {
@@ -37,21 +36,21 @@ mail::SmtpServer WarningMailer::smtpServer(const MailServerSettings& mail,
     return server;
 }
 
-mail::WarningMessage WarningMailer::warningMessage(const Settings& settings,
+mail::WarningMessage WarningMailer::warningMessage(const WarningRecipient& to,
                                                    const MailServerSettings& mail,
-                                                   const std::string& deviceSerial,
                                                    const std::string& text) {
     mail::WarningMessage message;
-    message.recipientName = settings.EMName;
-    message.recipientAddress = settings.EMAdd;
+    message.recipientName = to.name;
+    message.recipientAddress = to.address;
     message.senderAddress = mail.EMFrom;
-    message.deviceSerial = deviceSerial;
+    message.deviceSerial = to.deviceSerial;
     message.body = text;
     message.date = QDateTime::currentDateTime();
     return message;
 }
 
-void WarningMailer::SendEmail(const std::string& text, Finished finished) {
+void WarningMailer::SendEmail(const WarningRecipient& to, const std::string& text,
+                              Finished finished) {
     const MailServerSettings mail = store_.loadMailServer();
     passwords_.load();
     // Without its password the server would only refuse the login, so
@@ -60,9 +59,9 @@ void WarningMailer::SendEmail(const std::string& text, Finished finished) {
         throw std::runtime_error(notice + "; the warning e-mail was not sent");
     // Ended sends are let go here, never inside their own outcome.
     std::erase_if(sends_, [](const auto& send) { return !send->running(); });
-    sends_.push_back(std::make_unique<mail::BackgroundSend>(
-        smtpServer(mail, passwords_.password()),
-        warningMessage(settings_, mail, deviceSerial_, text), std::move(finished)));
+    sends_.push_back(std::make_unique<mail::BackgroundSend>(smtpServer(mail, passwords_.password()),
+                                                            warningMessage(to, mail, text),
+                                                            std::move(finished)));
 }
 
 void WarningMailer::abandon() {

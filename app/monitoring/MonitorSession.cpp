@@ -15,7 +15,7 @@ constexpr std::uint32_t kReceptionPeriodMs = 100;
 // Used until a sender is given: the warning has nowhere to go.
 class NoWarningSender : public WarningSender {
 public:
-    void SendEmail(const std::string&, Finished) override {
+    void SendEmail(const WarningRecipient&, const std::string&, Finished) override {
         throw std::runtime_error("The warning e-mail is not available in this build");
     }
 };
@@ -131,11 +131,15 @@ void MonitorSession::takeReading(const Reading& reading) {
     if (mailFailure) emit errorOccurred(*mailFailure);
 }
 
+WarningRecipient MonitorSession::warningRecipient() const {
+    return {settings_.EMName, settings_.EMAdd, deviceSerial_};
+}
+
 // The server's answer comes later; a failure is reported then.
 void MonitorSession::sendWarningMail(const std::string& readingText) {
     evaluator_.warningMailStarted();
     try {
-        sender_->SendEmail(ReadingEvaluator::warningText(readingText),
+        sender_->SendEmail(warningRecipient(), ReadingEvaluator::warningText(readingText),
                            [this](const std::optional<std::string>& error) {
                                if (!error) {
                                    evaluator_.warningMailSent();

@@ -116,6 +116,7 @@ private:
     void sendLinkMailWhenDue(LinkWatch::Time now);
     bool requestsRunning() const { return Timer1.enabled() && Timer1.firing(); }
 
+    WarningRecipient warningRecipient() const;
     void sendWarningMail(const std::string& readingText);
     void stopRequests();
 

@@ -39,7 +39,7 @@ void MonitorSession::sendLinkMailWhenDue(LinkWatch::Time now) {
     const LinkState trouble = link_.state();
     linkMailSending_ = true;
     try {
-        sender_->SendEmail(linkMailText(trouble, lastTaken_),
+        sender_->SendEmail(warningRecipient(), linkMailText(trouble, lastTaken_),
                            [this, trouble](const std::optional<std::string>& error) {
                                linkMailSending_ = false;
                                if (!error) {

@@ -6,6 +6,14 @@
 
 namespace pravolix {
 
+// Who a warning e-mail goes to and which monitor it speaks for, as they
+// stand when the e-mail is sent.
+struct WarningRecipient {
+    std::string name;
+    std::string address;
+    std::string deviceSerial;
+};
+
 // What the reading step hands an e-mail text to. The send runs without the
 // caller's thread waiting on the mail server: `finished` comes later, on the
 // caller's thread, with the error text (UTF-8), or with nothing when the
@@ -16,7 +24,8 @@ public:
     using Finished = std::function<void(const std::optional<std::string>& error)>;
 
     virtual ~WarningSender() = default;
-    virtual void SendEmail(const std::string& text, Finished finished) = 0;
+    virtual void SendEmail(const WarningRecipient& to, const std::string& text,
+                           Finished finished) = 0;
     // Ends every send in flight; their `finished` never comes.
     virtual void abandon() {}
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "MessageBoxes.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "WarningSender.h"
@@ -24,12 +25,12 @@ public:
 
     virtual ~MailPart() = default;
 
-    // Sends with the values the references hold at the time of each send.
-    virtual std::unique_ptr<WarningSender> makeWarningSender(const Settings& settings,
-                                                             const SettingsStore& store,
-                                                             const std::string& deviceSerial) = 0;
+    // Reads the mail server from `store` at the time of each send.
+    virtual std::unique_ptr<WarningSender> makeWarningSender(const SettingsStore& store) = 0;
+    // The dialog's boxes go through `boxes`.
     virtual void editMailServer(QWidget* parent, const Settings& settings,
-                                const SettingsStore& store, const std::string& deviceSerial) = 0;
+                                const SettingsStore& store, const std::string& deviceSerial,
+                                std::shared_ptr<MessageBoxes> boxes) = 0;
     // Starts reading the password from the credential store without waiting.
     virtual void startReadingPassword() = 0;
 };

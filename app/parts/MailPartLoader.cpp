@@ -6,13 +6,13 @@ namespace {
 
 class DeferredWarningSender : public WarningSender {
 public:
-    DeferredWarningSender(MailPartLoader& loader, const Settings& settings,
-                          const SettingsStore& store, const std::string& deviceSerial)
-        : loader_(loader), settings_(settings), store_(store), deviceSerial_(deviceSerial) {}
+    DeferredWarningSender(MailPartLoader& loader, const SettingsStore& store)
+        : loader_(loader), store_(store) {}
 
-    void SendEmail(const std::string& text, Finished finished) override {
-        if (!real_) real_ = loader_.part().makeWarningSender(settings_, store_, deviceSerial_);
-        real_->SendEmail(text, std::move(finished));
+    void SendEmail(const WarningRecipient& to, const std::string& text,
+                   Finished finished) override {
+        if (!real_) real_ = loader_.part().makeWarningSender(store_);
+        real_->SendEmail(to, text, std::move(finished));
     }
 
     void abandon() override {
@@ -21,19 +21,15 @@ public:
 
 private:
     MailPartLoader& loader_;
-    const Settings& settings_;
     const SettingsStore& store_;
-    const std::string& deviceSerial_;
     std::unique_ptr<WarningSender> real_;
 };
 
 }  // namespace
 
 std::unique_ptr<WarningSender> deferredWarningSender(MailPartLoader& loader,
-                                                     const Settings& settings,
-                                                     const SettingsStore& store,
-                                                     const std::string& deviceSerial) {
-    return std::make_unique<DeferredWarningSender>(loader, settings, store, deviceSerial);
+                                                     const SettingsStore& store) {
+    return std::make_unique<DeferredWarningSender>(loader, store);
 }
 
 }  // namespace pravolix

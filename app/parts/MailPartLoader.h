@@ -14,8 +14,6 @@ using MailPartLoader = PartLoader<MailPart>;
 
 // A warning sender that asks `loader` for the real one at its first send.
 std::unique_ptr<WarningSender> deferredWarningSender(MailPartLoader& loader,
-                                                     const Settings& settings,
-                                                     const SettingsStore& store,
-                                                     const std::string& deviceSerial);
+                                                     const SettingsStore& store);
 
 }  // namespace pravolix

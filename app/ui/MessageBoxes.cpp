@@ -40,6 +40,14 @@ void MessageBoxes::showError(const QString& message, QWidget* parent) {
     run(*makeErrorBox(message, parent));
 }
 
+void MessageBoxes::showWarning(const QString& text, QWidget* parent) {
+    run(*makeBox(QMessageBox::Warning, text, parent));
+}
+
+void MessageBoxes::showInformation(const QString& text, QWidget* parent) {
+    run(*makeBox(QMessageBox::Information, text, parent));
+}
+
 void MessageBoxes::run(QMessageBox& box) {
     open_.push_back(&box);
     box.exec();

@@ -22,6 +22,9 @@ public:
     virtual ~MessageBoxes() = default;
     virtual void showMessage(const QString& text, QWidget* parent);
     virtual void showError(const QString& message, QWidget* parent);
+    // A dialog's report of what its own button did, over that dialog.
+    virtual void showWarning(const QString& text, QWidget* parent);
+    virtual void showInformation(const QString& text, QWidget* parent);
     // Closes every box still open, as if its OK was pressed: the window is
     // going and its boxes with it.
     virtual void closeOpenBoxes();

@@ -46,9 +46,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
     trend_ = std::make_unique<TrendLauncher>(env_.makeTrendPart, session_.settings(), store_,
                                              env_.boxes);
     trend_->setLogFolder(env_.logDirectory);
-    if (env_.makeWarningSender)
-        session_.setWarningSender(
-            env_.makeWarningSender(session_.settings(), store_, session_.deviceSerial()));
+    if (env_.makeWarningSender) session_.setWarningSender(env_.makeWarningSender(store_));
     statusText_ = c_.sb1->currentMessage();
     plantNetwork_ = std::make_unique<PlantNetworkLink>(
         env_.makeMqttPart, session_, store_, c_.sb1,
@@ -223,7 +221,8 @@ void TMainForm::btnTrendClick() {
 void TMainForm::btnMailServerClick() {
     guarded([&] {
         if (env_.editMailServer)
-            env_.editMailServer(this, session_.settings(), store_, session_.deviceSerial());
+            env_.editMailServer(this, session_.settings(), store_, session_.deviceSerial(),
+                                env_.boxes);
     });
 }
 

@@ -22,15 +22,15 @@ namespace pravolix {
 // is, plus where the settings live and the few platform services. Tests
 // replace any of them.
 struct MainFormEnvironment : MonitorSession::Environment {
-    using WarningSenderFactory = std::function<std::unique_ptr<WarningSender>(
-        const Settings&, const SettingsStore&, const std::string& deviceSerial)>;
+    using WarningSenderFactory =
+        std::function<std::unique_ptr<WarningSender>(const SettingsStore&)>;
 
     std::string iniPath;
     std::shared_ptr<MessageBoxes> boxes = std::make_shared<MessageBoxes>();
     std::function<void(const QUrl&)> openUrl;
     WarningSenderFactory makeWarningSender;
     std::function<void(QWidget* parent, const Settings&, const SettingsStore&,
-                       const std::string& deviceSerial)>
+                       const std::string& deviceSerial, std::shared_ptr<MessageBoxes> boxes)>
         editMailServer;
     // Makes the Trend window when the Trend button is first pressed.
     TrendLauncher::Factory makeTrendPart;

@@ -19,7 +19,7 @@ namespace pravolix::test {
 // A mail server that refuses the recipient until told otherwise.
 class RefusingSender : public WarningSender {
 public:
-    void SendEmail(const std::string&, Finished finished) override {
+    void SendEmail(const WarningRecipient&, const std::string&, Finished finished) override {
         ++attempts;
         if (refusing) throw std::runtime_error("550 5.1.1 Recipient address rejected");
         finished(std::nullopt);

@@ -58,7 +58,7 @@ TEST(ErrorBoxOnTheDesktop, ReadingsAreShownLoggedAndJudgedWhileTheBoxIsUp) {
     env.d2xx = d2xx::loadPlatformLibrary();
     env.iniPath = dir.file("Pravolix.INI");
     env.logDirectory = dir.path();
-    env.makeWarningSender = [&](const Settings&, const SettingsStore&, const std::string&) {
+    env.makeWarningSender = [&](const SettingsStore&) {
         auto made = std::make_unique<RefusingSender>();
         sender = made.get();
         return made;

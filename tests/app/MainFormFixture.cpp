@@ -21,7 +21,7 @@ void MainFormTest::start(const std::string& settings, bool show) {
         ++pauses;
         fake.log("Sleep(" + std::to_string(ms.count()) + ")");
     };
-    env.makeWarningSender = [this](const Settings&, const SettingsStore&, const std::string&) {
+    env.makeWarningSender = [this](const SettingsStore&) {
         auto made = std::make_unique<FakeWarningSender>();
         sender = made.get();
         return made;

@@ -26,7 +26,7 @@ namespace pravolix::test {
 // start (`failWith`), or to hold each send until the test ends it (`hold`).
 class FakeWarningSender : public WarningSender {
 public:
-    void SendEmail(const std::string& text, Finished finished) override {
+    void SendEmail(const WarningRecipient&, const std::string& text, Finished finished) override {
         sent.push_back(text);
         if (failWith) throw std::runtime_error(*failWith);
         if (hold)

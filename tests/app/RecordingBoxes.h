@@ -18,8 +18,16 @@ public:
         errors.push_back(message.toStdString());
     }
 
+    void showWarning(const QString& text, QWidget*) override {
+        warnings.push_back(text.toStdString());
+    }
+    void showInformation(const QString& text, QWidget*) override {
+        messages.push_back(text.toStdString());
+    }
+
     std::vector<std::string> messages;
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
 };
 
 // Error boxes open once the failed handler has returned, from the event loop;

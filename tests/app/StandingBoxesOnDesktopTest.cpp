@@ -34,7 +34,7 @@ struct DesktopForm {
         env.iniPath = dir.file("Pravolix.INI");
         env.logDirectory = dir.path();
         if (clock.isValid()) env.now = [clock] { return clock; };
-        env.makeWarningSender = [this](const Settings&, const SettingsStore&, const std::string&) {
+        env.makeWarningSender = [this](const SettingsStore&) {
             auto made = std::make_unique<RefusingSender>();
             sender = made.get();
             return made;

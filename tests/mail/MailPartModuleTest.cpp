@@ -56,12 +56,13 @@ TEST(MailPartModule, TheBuiltModuleSendsTheWarningThroughTheServer) {
     const std::string serial = "FT77";
 
     MailPartLoader loader(MailPartLoader::fromModule(QStringLiteral(PRAVOLIX_MAIL_PART_FILE)));
-    auto sender = deferredWarningSender(loader, settings, store, serial);
+    auto sender = deferredWarningSender(loader, store);
+    const WarningRecipient to{settings.EMName, settings.EMAdd, serial};
     std::optional<std::optional<std::string>> outcome;
     const auto keep = [&](const std::optional<std::string>& error) { outcome = error; };
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            sender->SendEmail("Vacuum Warning. Vacuum level = 742 mm Hg", keep);
+            sender->SendEmail(to, "Vacuum Warning. Vacuum level = 742 mm Hg", keep);
             ADD_FAILURE() << "a send started without its password";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find("credential store"), std::string::npos)
@@ -70,8 +71,9 @@ TEST(MailPartModule, TheBuiltModuleSendsTheWarningThroughTheServer) {
     }
     QTimer poll;
     typePasswordInTheDialog(poll, QStringLiteral("s3cret"));
-    loader.part().editMailServer(nullptr, settings, store, serial);
-    sender->SendEmail("Vacuum Warning. Vacuum level = 743 mm Hg", keep);
+    loader.part().editMailServer(nullptr, settings, store, serial,
+                                 std::make_shared<MessageBoxes>());
+    sender->SendEmail(to, "Vacuum Warning. Vacuum level = 743 mm Hg", keep);
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
     EXPECT_EQ(*outcome, std::nullopt);
     const auto& received = server.received();
@@ -88,13 +90,11 @@ TEST(MailPartModule, TheBuiltModuleSendsTheWarningThroughTheServer) {
 TEST(MailPartModule, AMissingModuleIsAnErrorAtEachNeedNeverACrash) {
     test::TempDir dir;
     MailPartLoader loader(MailPartLoader::fromModule(QString::fromStdString(dir.file("none.so"))));
-    Settings settings;
     SettingsStore store(dir.file("Pravolix.INI"));
-    const std::string serial;
-    auto sender = deferredWarningSender(loader, settings, store, serial);
+    auto sender = deferredWarningSender(loader, store);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            sender->SendEmail("text", [](const std::optional<std::string>&) {});
+            sender->SendEmail({}, "text", [](const std::optional<std::string>&) {});
             ADD_FAILURE() << "sent without a mail part";
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(std::string(error.what()).rfind(kNotLoaded, 0), 0u) << error.what();

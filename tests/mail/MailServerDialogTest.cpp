@@ -12,8 +12,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "AppConstants.h"
 #include "MailServerDialog.h"
 #include "PythonSmtpServer.h"
+#include "RecordingBoxes.h"
 #include "ScriptedSmtpServer.h"
 #include "TempDir.h"
 #include "WarningMailer.h"
@@ -108,13 +110,15 @@ TEST_F(MailSettingsUi, OkStoresTheValuesAndOnlyATypedPasswordReplacesTheStoredOn
 }
 
 // Clicks the button and returns the text of the message box it opens, at
-// once or once its work in the background has ended.
+// once or once its work in the background has ended. Every box bears the
+// program's caption.
 QString clickAndReadBox(QAbstractButton* button) {
     QString text;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(box->windowTitle(), QLatin1String(kProgramTitle));
             text = box->text();
             box->accept();
         }
@@ -135,6 +139,22 @@ TEST_F(MailSettingsUi, FailedSaveIsShownAndTheDialogStaysOpen) {
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(control<QLineEdit>(dialog, "edEMPassword")->text().toStdString(), "typed-pw");
     EXPECT_EQ(passwords.password(), "stored-pw");
+}
+
+// The dialog's boxes go through the seam it is given, as the window's do.
+TEST_F(MailSettingsUi, BoxesGoThroughTheGivenSeam) {
+    settings.EMAdd = "alarm-at-lab";
+    SettingsStore unwritable{test::unwritableFolder() + "/PRAVOLIX.INI"};
+    auto boxes = std::make_shared<test::RecordingBoxes>();
+    MailServerDialog dialog(settings, unwritable, passwords, serial, boxes);
+    control<QPushButton>(dialog, "btnTestMail")->click();
+    control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(boxes->warnings,
+              std::vector<std::string>{"No test e-mail sent: the recipient address "
+                                       "\"alarm-at-lab\" needs an \"@\" and a \".\"."});
+    EXPECT_EQ(boxes->errors,
+              std::vector<std::string>{"Unable to write to " + unwritable.iniPath()});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(MailSettingsUi, TestButtonSendsWithTheDialogsCurrentValuesAndReportsTheOutcome) {
@@ -210,9 +230,10 @@ TEST_F(MailSettingsUi, TestEmailToASilentServerLeavesTheDialogResponsiveAndCanBe
 TEST_F(MailSettingsUi, WarningMailerSendsWithTheStoredSettingsPasswordAndSerial) {
     ScriptedSmtpServer server(kAccepting);
     store.storeMailServer(serverAt(server.port()));
-    WarningMailer mailer(settings, store, passwords, serial);
+    WarningMailer mailer(store, passwords);
     std::optional<std::optional<std::string>> outcome;
-    mailer.SendEmail("Vacuum Warning. Vacuum level = 512 mm Hg",
+    mailer.SendEmail({settings.EMName, settings.EMAdd, serial},
+                     "Vacuum Warning. Vacuum level = 512 mm Hg",
                      [&](const std::optional<std::string>& error) { outcome = error; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
     EXPECT_EQ(*outcome, std::nullopt);

@@ -30,9 +30,8 @@ protected:
         env.iniPath = dir.file("Pravolix.INI");
         env.boxes = boxes;
         env.sleep = [](std::chrono::milliseconds) {};
-        env.makeWarningSender = [this](const Settings& s, const SettingsStore& store,
-                                       const std::string& serial) {
-            return std::make_unique<WarningMailer>(s, store, passwords, serial);
+        env.makeWarningSender = [this](const SettingsStore& store) {
+            return std::make_unique<WarningMailer>(store, passwords);
         };
         form = std::make_unique<TMainForm>(std::move(env));
         form->show();
