@@ -18,6 +18,7 @@
 #include "ListBox.h"
 #include "MainForm.h"
 #include "TempDir.h"
+#include "WindowExposed.h"
 
 namespace pravolix::test {
 namespace {
@@ -65,7 +66,7 @@ TEST(ErrorBoxOnTheDesktop, ReadingsAreShownLoggedAndJudgedWhileTheBoxIsUp) {
     };
     TMainForm form(std::move(env));
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(waitUntilExposed(&form));
     ASSERT_EQ(form.session().state(), MonitorState::Connected);
     form.BitBtn1Click();
     form.sb5Click();
@@ -120,7 +121,7 @@ TEST(ErrorBoxOnTheDesktop, SelectFirstIsShownInsideTheClickThatGoesOnAfterIt) {
     TempDir dir;
     const auto window = shownWindow(fake, dir.file("Pravolix.INI"));
     TMainForm& form = *window;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(waitUntilExposed(&form));
     bool clickReturned = false;
     QString shown;
     int rowsWhileShown = -1;
@@ -147,7 +148,7 @@ TEST(ErrorBoxOnTheDesktop, AFailedCloseIsShownBeforeTheWindowGoes) {
     // A settings "folder" that is a file: the write fails even for root.
     const auto window = shownWindow(fake, dir.file("Pravolix.INI/inside.INI"));
     TMainForm& form = *window;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(waitUntilExposed(&form));
     QString shown;
     bool windowStillShown = false;
     QTimer closer;

@@ -9,6 +9,7 @@
 #include "FakeD2xx.h"
 #include "MainForm.h"
 #include "TempDir.h"
+#include "WindowExposed.h"
 
 namespace pravolix::test {
 namespace {
@@ -23,7 +24,7 @@ protected:
         env.iniPath = iniPath();
         TMainForm form(std::move(env));
         form.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_TRUE(waitUntilExposed(&form));
         // Framed once the manager has told the window its frame.
         EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() != form.geometry(); }));
         QTest::qWait(100);

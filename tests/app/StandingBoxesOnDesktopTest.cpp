@@ -19,6 +19,7 @@
 #include "LogFormat.h"
 #include "MainForm.h"
 #include "TempDir.h"
+#include "WindowExposed.h"
 
 namespace pravolix::test {
 namespace {
@@ -61,7 +62,7 @@ int countIn(const QString& status, const QString& message) {
 TEST(StandingBoxOnTheDesktop, ThirtySecondsOfRefusalsLeaveOneBoxAndTheWindowStillCloses) {
     DesktopForm desktop("WLevel=20\nUseEM=1\n");
     TMainForm& form = *desktop.form;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(waitUntilExposed(&form));
     ASSERT_EQ(form.session().state(), MonitorState::Connected);
     form.BitBtn1Click();
     form.sb5Click();
@@ -123,7 +124,7 @@ TEST(StandingBoxOnTheDesktop, AFullDiskWhileCollectingShowsOneBoxAtATime) {
     const QDateTime clock(QDate(2026, 12, 16), QTime(10, 14, 7));
     DesktopForm desktop("WLevel=800\n", clock);
     TMainForm& form = *desktop.form;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(waitUntilExposed(&form));
     // Every write to the log fails as on a full disk.
     const std::string logPath = desktop.dir.file(LogFormat::fileName(clock));
     std::filesystem::create_symlink("/dev/full", logPath);

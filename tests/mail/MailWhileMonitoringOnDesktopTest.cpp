@@ -17,11 +17,13 @@
 #include "ScriptedSmtpServer.h"
 #include "TempDir.h"
 #include "WarningMailer.h"
+#include "WindowExposed.h"
 
 namespace pravolix {
 namespace {
 
 using mail::test::ScriptedSmtpServer;
+using test::waitUntilExposed;
 using namespace std::chrono_literals;
 
 class MailWhileMonitoring : public testing::Test {
@@ -46,7 +48,7 @@ protected:
         };
         form = std::make_unique<TMainForm>(std::move(env));
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(waitUntilExposed(form.get()));
         ASSERT_EQ(form->session().state(), MonitorState::Connected);
         QObject::connect(&form->session(), &MonitorSession::readingTaken,
                          [this](const TakenReading&) {

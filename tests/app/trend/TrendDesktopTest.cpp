@@ -9,6 +9,7 @@
 
 #include "MainFormFixture.h"
 #include "TrendChart.h"
+#include "WindowExposed.h"
 #include "trend/TrendInProcess.h"
 
 namespace pravolix::test {
@@ -18,7 +19,7 @@ TEST_F(MainFormTest, TrendOpensBesideTheMainWindowAndTellsTheReadingUnderThePoin
     attach({monitor("FT1")});
     // Readings 10 s apart at an Interval of 10 s: no gaps.
     start("[Window]\nMFLeft=0\nMFTop=30\n[System]\nInterval=10000\n[Config]\nDelay=0\n");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(waitUntilExposed(form.get()));
     form->BitBtn1Click();
     for (int value : {760, 500, 250, 120, 60, 30}) {
         receive("mmHg:" + std::to_string(value) + "\r");
@@ -26,7 +27,7 @@ TEST_F(MainFormTest, TrendOpensBesideTheMainWindowAndTellsTheReadingUnderThePoin
     }
     QTest::mouseClick(c().btnTrend, Qt::LeftButton);
     TrendWindow& trend = trendWindow(*form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&trend));
+    ASSERT_TRUE(waitUntilExposed(&trend));
     // Placed and framed by the window manager.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return trend.frameGeometry().left() > 0 && trend.frameGeometry().height() > trend.height();

@@ -9,6 +9,7 @@
 
 #include "LineBreaks.h"
 #include "SimForm.h"
+#include "WindowExposed.h"
 
 namespace pravolix::test {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 TEST(TrendOnASmallScreen, NeverCoversTheMainWindowAndBreaksTheLineAtANewRun) {
     SimForm sim("[Window]\nMFLeft=0\nMFTop=0\n[System]\nInterval=250\n[Config]\nDelay=0\n");
     TMainForm& form = *sim.form;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(waitUntilExposed(&form));
     ASSERT_EQ(form.session().state(), MonitorState::Connected);
     ASSERT_LT(form.screen()->availableGeometry().width(), 1000) << "a small screen";
     const ReadingHistory& kept = form.trend().liveHistory();
@@ -31,7 +32,7 @@ TEST(TrendOnASmallScreen, NeverCoversTheMainWindowAndBreaksTheLineAtANewRun) {
     form.btnTrendClick();
     ASSERT_NE(form.trend().part(), nullptr) << sim.boxes->errors.front();
     QWidget& trend = *form.trend().part()->widget();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&trend));
+    ASSERT_TRUE(waitUntilExposed(&trend));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return trend.frameGeometry().height() > trend.height() &&
                form.frameGeometry().height() > form.height();
