@@ -59,7 +59,8 @@ public:
             value = value * 10 + (bytes_[pos_++] - '0');
             ++digits;
         }
-        if (digits == 0 || value > (negative ? 99 : 999)) return std::nullopt;
+        if (digits == 0 || value > (negative ? 99 : VacuumRule::kHighestReading))
+            return std::nullopt;
         return negative ? -value : value;
     }
     // A record's line end; the last line may lack one.
