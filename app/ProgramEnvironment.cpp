@@ -34,10 +34,10 @@ MainFormEnvironment programEnvironment(MailPartLoader& mail, const QString& tren
     environment.makeWarningSender = [&mail](const SettingsStore& store) {
         return deferredWarningSender(mail, store);
     };
-    environment.editMailServer = [&mail](QWidget* parent, const Settings& settings,
-                                         const SettingsStore& store, const std::string& serial,
+    environment.editMailServer = [&mail](QWidget* parent, const WarningRecipient& to,
+                                         const SettingsStore& store,
                                          std::shared_ptr<MessageBoxes> boxes) {
-        mail.part().editMailServer(parent, settings, store, serial, std::move(boxes));
+        mail.part().editMailServer(parent, to, store, std::move(boxes));
     };
     environment.makeTrendPart = TrendLauncher::fromModule(trendPartFile);
     return environment;

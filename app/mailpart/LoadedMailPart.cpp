@@ -14,10 +14,10 @@ std::unique_ptr<WarningSender> LoadedMailPart::makeWarningSender(const SettingsS
     return std::make_unique<WarningMailer>(store, passwords_);
 }
 
-void LoadedMailPart::editMailServer(QWidget* parent, const Settings& settings,
-                                    const SettingsStore& store, const std::string& deviceSerial,
+void LoadedMailPart::editMailServer(QWidget* parent, const WarningRecipient& to,
+                                    const SettingsStore& store,
                                     std::shared_ptr<MessageBoxes> boxes) {
-    MailServerDialog dialog(settings, store, passwords_, deviceSerial, std::move(boxes), parent);
+    MailServerDialog dialog(to, store, passwords_, std::move(boxes), parent);
     dialog.exec();
 }
 

@@ -15,8 +15,7 @@ public:
     explicit LoadedMailPart(mail::PasswordStore& passwords);
 
     std::unique_ptr<WarningSender> makeWarningSender(const SettingsStore& store) override;
-    void editMailServer(QWidget* parent, const Settings& settings, const SettingsStore& store,
-                        const std::string& deviceSerial,
+    void editMailServer(QWidget* parent, const WarningRecipient& to, const SettingsStore& store,
                         std::shared_ptr<MessageBoxes> boxes) override;
     void startReadingPassword() override;
 

@@ -40,14 +40,13 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, const std::string& text) 
 
 }  // namespace
 
-MailServerDialog::MailServerDialog(const Settings& settings, const SettingsStore& store,
-                                   mail::PasswordStore& passwords, const std::string& deviceSerial,
+MailServerDialog::MailServerDialog(WarningRecipient to, const SettingsStore& store,
+                                   mail::PasswordStore& passwords,
                                    std::shared_ptr<MessageBoxes> boxes, QWidget* parent)
     : QDialog(parent),
-      settings_(settings),
+      to_(std::move(to)),
       store_(store),
       passwords_(passwords),
-      deviceSerial_(deviceSerial),
       boxes_(boxes),
       guard_(std::move(boxes), this) {
     setWindowTitle(QStringLiteral("Mail server settings"));
@@ -152,17 +151,16 @@ void MailServerDialog::testMailClicked() {
 
 void MailServerDialog::sendTestMail() {
     const MailServerSettings mail = values();
-    if (!mail::addressUsable(settings_.EMAdd)) {
+    if (!mail::addressUsable(to_.address)) {
         boxes_->showWarning(QStringLiteral("No test e-mail sent: the recipient address \"%1\" "
                                            "needs an \"@\" and a \".\".")
-                                .arg(toQt(settings_.EMAdd)),
+                                .arg(toQt(to_.address)),
                             this);
         return;
     }
     testSend_ = std::make_unique<mail::BackgroundSend>(
         WarningMailer::smtpServer(mail, passwordToUse()),
-        WarningMailer::warningMessage({settings_.EMName, settings_.EMAdd, deviceSerial_}, mail,
-                                      "Test message"),
+        WarningMailer::warningMessage(to_, mail, "Test message"),
         [this](const mail::BackgroundSend::Outcome& outcome) { showTestOutcome(outcome); });
     showTestMailIdle(false);
 }
@@ -177,9 +175,9 @@ void MailServerDialog::showTestOutcome(const mail::BackgroundSend::Outcome& outc
             this);
         return;
     }
-    boxes_->showInformation(QStringLiteral("The mail server accepted the test e-mail to %1.")
-                                .arg(toQt(settings_.EMAdd)),
-                            this);
+    boxes_->showInformation(
+        QStringLiteral("The mail server accepted the test e-mail to %1.").arg(toQt(to_.address)),
+        this);
 }
 
 }  // namespace pravolix

@@ -10,6 +10,7 @@
 #include "PasswordStore.h"
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "WarningSender.h"
 
 class QComboBox;
 class QLabel;
@@ -22,13 +23,14 @@ namespace pravolix {
 // Edits the mail server settings of the installation. The password field
 // opens empty: only a newly typed password replaces the stored one, so the
 // stored password never reaches the screen. The test e-mail goes out in the
-// background; while it does, its button cancels it. Its boxes go through
-// `boxes`, as the window's do.
+// background, to the recipient and for the monitor given with the call, as
+// they stood when the dialog was opened; while it goes, its button cancels
+// it. Its boxes go through `boxes`, as the window's do.
 class MailServerDialog : public QDialog {
     Q_OBJECT
 public:
-    MailServerDialog(const Settings& settings, const SettingsStore& store,
-                     mail::PasswordStore& passwords, const std::string& deviceSerial,
+    MailServerDialog(WarningRecipient to, const SettingsStore& store,
+                     mail::PasswordStore& passwords,
                      std::shared_ptr<MessageBoxes> boxes = std::make_shared<MessageBoxes>(),
                      QWidget* parent = nullptr);
 
@@ -45,10 +47,9 @@ private:
     std::string passwordToUse() const;
     void showPasswordNotice();
 
-    const Settings& settings_;
+    const WarningRecipient to_;
     const SettingsStore& store_;
     mail::PasswordStore& passwords_;
-    const std::string& deviceSerial_;
 
     QLineEdit* edEMHost_;
     QSpinBox* edEMPort_;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "MessageBoxes.h"
-#include "Settings.h"
 #include "SettingsStore.h"
 #include "WarningSender.h"
 
@@ -27,9 +26,9 @@ public:
 
     // Reads the mail server from `store` at the time of each send.
     virtual std::unique_ptr<WarningSender> makeWarningSender(const SettingsStore& store) = 0;
-    // The dialog's boxes go through `boxes`.
-    virtual void editMailServer(QWidget* parent, const Settings& settings,
-                                const SettingsStore& store, const std::string& deviceSerial,
+    // The dialog's test e-mail goes to `to`; its boxes go through `boxes`.
+    virtual void editMailServer(QWidget* parent, const WarningRecipient& to,
+                                const SettingsStore& store,
                                 std::shared_ptr<MessageBoxes> boxes) = 0;
     // Starts reading the password from the credential store without waiting.
     virtual void startReadingPassword() = 0;

@@ -220,9 +220,11 @@ void TMainForm::btnTrendClick() {
 
 void TMainForm::btnMailServerClick() {
     guarded([&] {
+        const pravolix::Settings& settings = session_.settings();
+        // Values, as the warning e-mail takes them.
         if (env_.editMailServer)
-            env_.editMailServer(this, session_.settings(), store_, session_.deviceSerial(),
-                                env_.boxes);
+            env_.editMailServer(this, {settings.EMName, settings.EMAdd, session_.deviceSerial()},
+                                store_, env_.boxes);
     });
 }
 

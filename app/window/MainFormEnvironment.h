@@ -29,8 +29,8 @@ struct MainFormEnvironment : MonitorSession::Environment {
     std::shared_ptr<MessageBoxes> boxes = std::make_shared<MessageBoxes>();
     std::function<void(const QUrl&)> openUrl;
     WarningSenderFactory makeWarningSender;
-    std::function<void(QWidget* parent, const Settings&, const SettingsStore&,
-                       const std::string& deviceSerial, std::shared_ptr<MessageBoxes> boxes)>
+    std::function<void(QWidget* parent, const WarningRecipient& to, const SettingsStore&,
+                       std::shared_ptr<MessageBoxes> boxes)>
         editMailServer;
     // Makes the Trend window when the Trend button is first pressed.
     TrendLauncher::Factory makeTrendPart;

@@ -24,10 +24,9 @@ namespace {
 TEST(SilentCredentialStore, OkInTheMailServerDialogKeepsTheTypedPasswordForThisRun) {
     test::TempDir dir;
     SettingsStore store(dir.file("Pravolix.INI"));
-    const Settings settings;
     mail::PasswordStore passwords(QStringLiteral("Pravolix-test"), QStringLiteral("EMPassword"),
                                   2000);
-    MailServerDialog dialog(settings, store, passwords, "FT77");
+    MailServerDialog dialog({"", "", "FT77"}, store, passwords);
     dialog.findChild<QLineEdit*>(QStringLiteral("edEMPassword"))->setText(QStringLiteral("typed"));
     dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
         ->button(QDialogButtonBox::Ok)

@@ -71,8 +71,7 @@ TEST(MailPartModule, TheBuiltModuleSendsTheWarningThroughTheServer) {
     }
     QTimer poll;
     typePasswordInTheDialog(poll, QStringLiteral("s3cret"));
-    loader.part().editMailServer(nullptr, settings, store, serial,
-                                 std::make_shared<MessageBoxes>());
+    loader.part().editMailServer(nullptr, to, store, std::make_shared<MessageBoxes>());
     sender->SendEmail(to, "Vacuum Warning. Vacuum level = 743 mm Hg", keep);
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
     EXPECT_EQ(*outcome, std::nullopt);

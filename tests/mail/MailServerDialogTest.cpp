@@ -36,11 +36,7 @@ const Lines kAccepting{"220 ready",        "250-mail.lab.example\r\n250 STARTTLS
 // object for the run only; the file must never see them.
 class MailSettingsUi : public testing::Test {
 protected:
-    MailSettingsUi() {
-        settings.EMName = "Lab Alarm";
-        settings.EMAdd = "alarm@lab.example";
-        passwords.save("stored-pw");
-    }
+    MailSettingsUi() { passwords.save("stored-pw"); }
 
     template <typename T>
     T* control(QWidget& dialog, const char* name) {
@@ -55,15 +51,15 @@ protected:
 
     test::TempDir dir;
     SettingsStore store{dir.file("PRAVOLIX.INI")};
-    Settings settings;
+    // Handed over as a value: the dialog keeps no reference into its caller.
+    WarningRecipient to{"Lab Alarm", "alarm@lab.example", "PX1234"};
     mail::PasswordStore passwords{QStringLiteral("Pravolix-test")};
-    std::string serial = "PX1234";
 };
 
 TEST_F(MailSettingsUi, DialogShowsTheStoredValuesButNeverThePassword) {
     store.storeMailServer(
         {"mail.lab.example", 587, "pump@lab.example", "monitor@lab.example", MailTls::Required});
-    MailServerDialog dialog(settings, store, passwords, serial);
+    MailServerDialog dialog(to, store, passwords);
     EXPECT_EQ(dialog.windowTitle(), "Mail server settings");
     EXPECT_EQ(control<QLineEdit>(dialog, "edEMHost")->text(), "mail.lab.example");
     EXPECT_EQ(control<QSpinBox>(dialog, "edEMPort")->value(), 587);
@@ -85,7 +81,7 @@ TEST_F(MailSettingsUi, DialogShowsTheStoredValuesButNeverThePassword) {
 
 TEST_F(MailSettingsUi, OkStoresTheValuesAndOnlyATypedPasswordReplacesTheStoredOne) {
     {
-        MailServerDialog dialog(settings, store, passwords, serial);
+        MailServerDialog dialog(to, store, passwords);
         control<QLineEdit>(dialog, "edEMHost")->setText("smtp.example.org");
         control<QSpinBox>(dialog, "edEMPort")->setValue(465);
         control<QLineEdit>(dialog, "edEMUser")->setText("vac@example.org");
@@ -102,7 +98,7 @@ TEST_F(MailSettingsUi, OkStoresTheValuesAndOnlyATypedPasswordReplacesTheStoredOn
     EXPECT_EQ(stored.EMTls, MailTls::Implicit);
     EXPECT_EQ(passwords.password(), "stored-pw");
 
-    MailServerDialog dialog(settings, store, passwords, serial);
+    MailServerDialog dialog(to, store, passwords);
     control<QLineEdit>(dialog, "edEMPassword")->setText("new-pw");
     control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(passwords.password(), "new-pw");
@@ -131,7 +127,7 @@ QString clickAndReadBox(QAbstractButton* button) {
 
 TEST_F(MailSettingsUi, FailedSaveIsShownAndTheDialogStaysOpen) {
     SettingsStore unwritable{test::unwritableFolder() + "/PRAVOLIX.INI"};
-    MailServerDialog dialog(settings, unwritable, passwords, serial);
+    MailServerDialog dialog(to, unwritable, passwords);
     control<QLineEdit>(dialog, "edEMPassword")->setText("typed-pw");
     const QString shown = clickAndReadBox(
         control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok));
@@ -143,10 +139,10 @@ TEST_F(MailSettingsUi, FailedSaveIsShownAndTheDialogStaysOpen) {
 
 // The dialog's boxes go through the seam it is given, as the window's do.
 TEST_F(MailSettingsUi, BoxesGoThroughTheGivenSeam) {
-    settings.EMAdd = "alarm-at-lab";
+    to.address = "alarm-at-lab";
     SettingsStore unwritable{test::unwritableFolder() + "/PRAVOLIX.INI"};
     auto boxes = std::make_shared<test::RecordingBoxes>();
-    MailServerDialog dialog(settings, unwritable, passwords, serial, boxes);
+    MailServerDialog dialog(to, unwritable, passwords, boxes);
     control<QPushButton>(dialog, "btnTestMail")->click();
     control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(boxes->warnings,
@@ -169,7 +165,10 @@ TEST_F(MailSettingsUi, TestButtonSendsWithTheDialogsCurrentValuesAndReportsTheOu
                "The test e-mail was not sent:\n5.7.8 ******** is wrong"}}) {
         ScriptedSmtpServer server(c.replies);
         store.storeMailServer(serverAt(1));
-        MailServerDialog dialog(settings, store, passwords, serial);
+        WarningRecipient caller = to;
+        MailServerDialog dialog(caller, store, passwords);
+        // What the caller holds may change or go while the dialog stands.
+        caller = {"Other", "other@lab.example", "PX9999"};
         control<QLineEdit>(dialog, "edEMHost")->setText("127.0.0.1");
         control<QSpinBox>(dialog, "edEMPort")->setValue(server.port());
         control<QLineEdit>(dialog, "edEMPassword")->setText("typed-pw");
@@ -179,6 +178,11 @@ TEST_F(MailSettingsUi, TestButtonSendsWithTheDialogsCurrentValuesAndReportsTheOu
         ASSERT_GE(received.size(), 4u);
         EXPECT_EQ(received[3], "dHlwZWQtcHc=");  // base64 of typed-pw
         EXPECT_EQ(passwords.password(), "stored-pw");
+        if (received.size() < 7u) continue;
+        EXPECT_EQ(received[6], "RCPT TO:<alarm@lab.example>");
+        EXPECT_NE(server.message().find("\"Pravolix S/N: PX1234\""), std::string::npos)
+            << server.message();
+        EXPECT_NE(server.message().find("\r\n\r\nTest message\r\n"), std::string::npos);
     }
 }
 
@@ -188,7 +192,7 @@ TEST_F(MailSettingsUi, CredentialsOutsideLatin1ReachARealServerAsTyped) {
     const std::string password = "p\u00E4ssw\u00F6rd\u20AC\u011F";
     mail::test::PythonSmtpServer server(user, password);
     store.storeMailServer(serverAt(server.port()));
-    MailServerDialog dialog(settings, store, passwords, serial);
+    MailServerDialog dialog(to, store, passwords);
     control<QLineEdit>(dialog, "edEMUser")->setText(QString::fromStdString(user));
     control<QLineEdit>(dialog, "edEMPassword")->setText(QString::fromStdString(password));
     EXPECT_EQ(clickAndReadBox(control<QPushButton>(dialog, "btnTestMail")),
@@ -198,14 +202,14 @@ TEST_F(MailSettingsUi, CredentialsOutsideLatin1ReachARealServerAsTyped) {
     control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(passwords.password(), password);
     EXPECT_EQ(store.loadMailServer().EMUser, user);
-    MailServerDialog reopened(settings, store, passwords, serial);
+    MailServerDialog reopened(to, store, passwords);
     EXPECT_EQ(control<QLineEdit>(reopened, "edEMUser")->text().toStdString(), user);
 }
 
 TEST_F(MailSettingsUi, TestEmailToASilentServerLeavesTheDialogResponsiveAndCanBeCancelled) {
     ScriptedSmtpServer silent({ScriptedSmtpServer::kSilent});
     store.storeMailServer(serverAt(silent.port()));
-    MailServerDialog dialog(settings, store, passwords, serial);
+    MailServerDialog dialog(to, store, passwords);
     dialog.show();
     auto* button = control<QPushButton>(dialog, "btnTestMail");
     button->click();
@@ -232,8 +236,7 @@ TEST_F(MailSettingsUi, WarningMailerSendsWithTheStoredSettingsPasswordAndSerial)
     store.storeMailServer(serverAt(server.port()));
     WarningMailer mailer(store, passwords);
     std::optional<std::optional<std::string>> outcome;
-    mailer.SendEmail({settings.EMName, settings.EMAdd, serial},
-                     "Vacuum Warning. Vacuum level = 512 mm Hg",
+    mailer.SendEmail(to, "Vacuum Warning. Vacuum level = 512 mm Hg",
                      [&](const std::optional<std::string>& error) { outcome = error; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
     EXPECT_EQ(*outcome, std::nullopt);
