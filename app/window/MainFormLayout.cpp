@@ -12,6 +12,7 @@
 #include "ClickableLabel.h"
 #include "ListBox.h"
 #include "MainFormControls.h"
+#include "MonitorButtonLook.h"
 #include "StatusNotices.h"
 
 namespace pravolix {
@@ -192,6 +193,7 @@ MainFormControls buildMainFormControls(QWidget* form) {
     MainFormControls c;
     c.pc1 = place(new QStackedWidget(form), "pc1", 0, 0, 356, 144);
     c.BitBtn1 = bigButton(form, "BitBtn1", "&Connect", ":/icons/plug.png", 0);
+    showMonitorButton(c.BitBtn1, MonitorState::NotConnected);
     c.btnConfig = bigButton(form, "btnConfig", "C&onfig", ":/icons/config.png", 48);
     c.btnAbout = bigButton(form, "btnAbout", "&About", ":/icons/about.png", 96);
     c.sb1 = place(new QStatusBar(form), "sb1", 0, 148, 534, 19);

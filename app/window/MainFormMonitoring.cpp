@@ -8,6 +8,7 @@
 
 #include "ListBox.h"
 #include "MainForm.h"
+#include "MonitorButtonLook.h"
 
 namespace pravolix {
 namespace {
@@ -57,7 +58,7 @@ void TMainForm::BitBtn1Click() {
                     return;
                 }
                 USBConnect();
-                c_.BitBtn1->setText(QStringLiteral("Monitor"));
+                showMonitorButton(c_.BitBtn1, MonitorState::Connected);
                 c_.lbWarning->clear();
                 return;
             case MonitorState::Connected:
@@ -89,7 +90,7 @@ void TMainForm::wireSession() {
 
 void TMainForm::paintConnected(const QString& serial) {
     c_.sb5->setEnabled(true);
-    c_.BitBtn1->setText(QStringLiteral("Monitor"));
+    showMonitorButton(c_.BitBtn1, MonitorState::Connected);
     c_.pc1->setCurrentIndex(kReadingPage);
     showStatus(QStringLiteral("Pravolix S/N ") + serial + QStringLiteral(" connected"));
     // The list the monitor was chosen in is hidden now; the next step is Monitor.
@@ -98,7 +99,7 @@ void TMainForm::paintConnected(const QString& serial) {
 
 void TMainForm::paintState(MonitorState state) {
     const bool monitoring = state == MonitorState::Monitoring;
-    c_.BitBtn1->setText(monitoring ? QStringLiteral("Stop Monitor") : QStringLiteral("Monitor"));
+    showMonitorButton(c_.BitBtn1, monitoring ? MonitorState::Monitoring : MonitorState::Connected);
     c_.btnConfig->setEnabled(!monitoring);
     if (monitoring) return;
     c_.lbpHValue->setText(QStringLiteral("---"));

@@ -23,6 +23,7 @@
 #include "D2xxLibrary.h"
 #include "ListBox.h"
 #include "MainForm.h"
+#include "MonitorButtonLook.h"
 #include "StatusNotices.h"
 #include "TempDir.h"
 
@@ -105,10 +106,13 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
               QStringLiteral("Pravolix S/N ") + serial + QStringLiteral(" connected"));
     EXPECT_EQ(focused(), c.BitBtn1) << "on Monitor, not on the hidden list";
 
-    // Monitor: the caption has no access key now, but the button has the focus.
-    keys("Return");
+    // Monitor by its access key, with the focus away from the button.
+    keys("Tab");
+    keys("Tab");
+    ASSERT_TRUE(soon([&] { return focused() == c.btnAbout; }));
+    keys("alt+m");
     ASSERT_TRUE(soon([&] { return form.session().state() == MonitorState::Monitoring; }));
-    EXPECT_EQ(c.BitBtn1->text().toStdString(), "Stop Monitor");
+    EXPECT_EQ(shownCaption(c.BitBtn1).toStdString(), "Stop Monitor");
     ASSERT_TRUE(soon([&] { return c.lbpHValue->text() != QStringLiteral("---"); }));
 
     // Collect.
@@ -130,7 +134,10 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
     keys("alt+F4");
     ASSERT_TRUE(soon([&] { return !form.trend().part()->widget()->isVisible(); }));
     ASSERT_TRUE(soon([&] { return form.isActiveWindow(); }));
-    EXPECT_EQ(focused(), c.BitBtn1);
+    EXPECT_EQ(focused(), c.btnAbout) << "back where it was";
+    // Back over Config, which is off while monitoring.
+    keys("shift+Tab");
+    ASSERT_TRUE(soon([&] { return focused() == c.BitBtn1; }));
 
     // Stop collecting, stop monitoring.
     keys("ctrl+shift+l");
@@ -139,8 +146,9 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
     const std::string log = readFile(logPath.toStdString());
     EXPECT_EQ(log.rfind("ORVANE PRAVOLIX LOG FILE\r\n", 0), 0u);
     EXPECT_NE(log.find("DATE\tTIME\tmm Hg\r\n"), std::string::npos);
-    keys("space");
+    keys("alt+m");
     ASSERT_TRUE(soon([&] { return form.session().state() == MonitorState::Connected; }));
+    EXPECT_EQ(shownCaption(c.BitBtn1).toStdString(), "Monitor");
 
     // Configure: Tab runs down the page's fields in their order, then the buttons.
     keys("alt+o");
@@ -172,6 +180,7 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
               "EMName=Lab\nEMAdd=lab@example.org\n");
     EXPECT_EQ(c.sbNotice->toolTip().toStdString(),
               "Warning level 65535 mm Hg is above any reading: no warning will be given");
+    EXPECT_EQ(c.sbNotice->accessibleName(), c.sbNotice->toolTip());
     form.close();
 }
 

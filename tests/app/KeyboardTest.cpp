@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "MainFormFixture.h"
+#include "MonitorButtonLook.h"
 #include "trend/TrendInProcess.h"
 
 namespace pravolix::test {
@@ -44,6 +45,40 @@ TEST_F(MainFormTest, SmallButtonsTakeNoFocusAndNameTheirShortcutInTheTooltip) {
         // Alt with a letter belongs to the large buttons' access keys.
         EXPECT_FALSE(small->shortcut()[0].keyboardModifiers() & Qt::AltModifier) << expected.name;
     }
+}
+
+// Alt+M monitors and stops again, wherever the focus is on the window; the
+// tooltip names the key; no other access key of the window is Alt+M.
+TEST_F(MainFormTest, AltMMonitorsAndStopsMonitoring) {
+    attach({monitor("FT123456")});
+    start();
+    activate(*form);
+    ASSERT_EQ(form->session().state(), MonitorState::Connected);
+    const QKeySequence altM(Qt::ALT | Qt::Key_M);
+    const struct {
+        MonitorState after;
+        const char* caption;
+        const char* tooltip;
+    } presses[] = {
+        {MonitorState::Monitoring, "Stop Monitor", "Stop asking the monitor for readings (Alt+M)"},
+        {MonitorState::Connected, "Monitor", "Start asking the monitor for readings (Alt+M)"},
+    };
+    EXPECT_EQ(c().BitBtn1->toolTip().toStdString(), presses[1].tooltip);
+    for (const auto& press : presses) {
+        EXPECT_EQ(QKeySequence::mnemonic(c().BitBtn1->text()), altM);
+        c().btnAbout->setFocus();
+        QTest::keyClick(form.get(), Qt::Key_M, Qt::AltModifier);
+        // An access key clicks the button as the mouse would, with its short animation.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->session().state() == press.after; }, 5000));
+        EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), press.caption);
+        EXPECT_EQ(c().BitBtn1->toolTip().toStdString(), press.tooltip);
+    }
+    QList<QKeySequence> accessKeys;
+    for (const QPushButton* large : form->findChildren<QPushButton*>())
+        accessKeys.append(QKeySequence::mnemonic(large->text()));
+    EXPECT_EQ(accessKeys.count(altM), 1);
+    EXPECT_EQ(accessKeys.count(QKeySequence(Qt::ALT | Qt::Key_O)), 1);
+    EXPECT_EQ(accessKeys.count(QKeySequence(Qt::ALT | Qt::Key_A)), 1);
 }
 
 TEST_F(MainFormTest, EnterInEitherListConnectsTheRowWithTheFocusFrame) {

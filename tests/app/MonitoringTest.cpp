@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "MainFormFixture.h"
+#include "MonitorButtonLook.h"
 
 namespace pravolix::test {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(MainFormTest, ConnectOpensTheSelectedMonitor) {
     EXPECT_EQ(form->session().state(), MonitorState::Connected);
     EXPECT_EQ(c().pc1->currentIndex(), 0);
     EXPECT_EQ(status(), "Pravolix S/N B2 connected");
-    EXPECT_EQ(c().BitBtn1->text().toStdString(), "Monitor");
+    EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Monitor");
     EXPECT_TRUE(c().sb5->isEnabled());
     EXPECT_TRUE(form->session().timer2().enabled());
 }
@@ -66,7 +67,7 @@ TEST_F(MainFormTest, FailedOpenFromTheButtonSaysMonitorAndTriesAgain) {
     form->BitBtn1Click();
     EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
     EXPECT_EQ(c().pc1->currentIndex(), 1);
-    EXPECT_EQ(c().BitBtn1->text().toStdString(), "Monitor");
+    EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Monitor");
     EXPECT_EQ(status(), "Pravolix not connected");
     EXPECT_FALSE(form->session().timer2().enabled());
     fake.openStatus = d2xx::kOk;
@@ -92,7 +93,7 @@ TEST_F(MainFormTest, RefusedPermissionIsAnErrorBoxNamingTheUdevRule) {
 
 TEST_F(Monitoring, MonitorAndStopMonitor) {
     EXPECT_TRUE(form->session().timer1().enabled());
-    EXPECT_EQ(c().BitBtn1->text().toStdString(), "Stop Monitor");
+    EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Stop Monitor");
     EXPECT_FALSE(c().btnConfig->isEnabled());
     EXPECT_EQ(c().pc1->currentIndex(), 0);
 
@@ -101,7 +102,7 @@ TEST_F(Monitoring, MonitorAndStopMonitor) {
     EXPECT_EQ(form->session().state(), MonitorState::Connected);
     EXPECT_FALSE(form->session().timer1().enabled());
     EXPECT_TRUE(form->session().timer2().enabled());
-    EXPECT_EQ(c().BitBtn1->text().toStdString(), "Monitor");
+    EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Monitor");
     EXPECT_TRUE(c().btnConfig->isEnabled());
     EXPECT_EQ(valueText(), "---");
     EXPECT_EQ(warningText(), "");
@@ -168,7 +169,7 @@ TEST_P(ReadingStates, ShowTheLastReadingsState) {
     EXPECT_EQ(form->session().timer1().enabled(), !p.requestsStopped);
     EXPECT_EQ(form->session().state(), MonitorState::Monitoring)
         << "a fault does not change the button";
-    EXPECT_EQ(c().BitBtn1->text().toStdString(), "Stop Monitor");
+    EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Stop Monitor");
 }
 
 const std::string kNoDelay = "[Config]\nDelay=0\n";
@@ -278,11 +279,11 @@ TEST_F(Monitoring, LostMonitorStaysShownAcrossStopMonitorAndClose) {
     EXPECT_EQ(valueText(), "742");
     EXPECT_EQ(c().lbpHValue->palette().color(QPalette::WindowText), QColor(128, 128, 128));
     form->BitBtn1Click();
-    EXPECT_EQ(c().BitBtn1->text().toStdString(), "Monitor");
+    EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Monitor");
     EXPECT_EQ(valueText(), "---");
     EXPECT_EQ(warningText(), "Monitor Lost") << "still lost after Stop Monitor";
     form->BitBtn1Click();
-    EXPECT_EQ(c().BitBtn1->text().toStdString(), "Stop Monitor");
+    EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Stop Monitor");
     form->close();
     EXPECT_TRUE(boxes->errors.empty());
 }

@@ -5,6 +5,7 @@
 
 #include "D2xxLibrary.h"
 #include "MainFormFixture.h"
+#include "MonitorButtonLook.h"
 
 namespace pravolix::test {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(MainFormTest, OneMonitorIsConnectedAtStart) {
     start();
     EXPECT_EQ(page(c()), 0);
     EXPECT_EQ(valueText(), "---");
-    EXPECT_EQ(c().BitBtn1->text().toStdString(), "Monitor");
+    EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Monitor");
     EXPECT_EQ(status(), "Pravolix S/N FT123456 connected");
     EXPECT_EQ(c().lb1->selectedRow(), 0);
     EXPECT_EQ(c().lb2->selectedRow(), 0);
