@@ -58,7 +58,8 @@ void TMainForm::paintWarningLevel() {
     c_.sbNotice->post(StatusNotices::Kind::WarningLevel,
                       QStringLiteral("Warning level %1 mm Hg is above any reading: no warning "
                                      "will be given")
-                          .arg(level));
+                          .arg(level),
+                      QStringLiteral("No warning: level %1 mm Hg is above any reading").arg(level));
 }
 
 void TMainForm::btnSaveAllClick() {

@@ -28,20 +28,18 @@ StatusNotices::StatusNotices(QStatusBar* bar) : QLabel(bar), bar_(bar) {
     refit();
 }
 
-void StatusNotices::post(Kind kind, const QString& text) {
-    std::erase_if(notices_, [kind](const auto& notice) { return notice.first == kind; });
-    notices_.emplace_back(kind, text);
+void StatusNotices::post(Kind kind, const QString& text, const QString& brief) {
+    std::erase_if(notices_, [kind](const Notice& notice) { return notice.kind == kind; });
+    notices_.push_back({kind, text, brief});
     refit();
 }
 
 void StatusNotices::withdraw(Kind kind) {
-    std::erase_if(notices_, [kind](const auto& notice) { return notice.first == kind; });
+    std::erase_if(notices_, [kind](const Notice& notice) { return notice.kind == kind; });
     refit();
 }
 
-QString StatusNotices::shown() const {
-    return notices_.empty() ? QString() : notices_.back().second;
-}
+QString StatusNotices::shown() const { return notices_.empty() ? QString() : notices_.back().text; }
 
 bool StatusNotices::eventFilter(QObject* watched, QEvent* event) {
     if (watched == bar_ && event->type() == QEvent::LayoutRequest) refit();
@@ -58,15 +56,22 @@ int StatusNotices::othersWidth() const {
 
 void StatusNotices::refit() {
     const QString whole = shown();
+    const QString brief = notices_.empty() ? QString() : notices_.back().brief;
     const QFontMetrics metrics = fontMetrics();
     const int room = std::max(0, bar_->width() - metrics.horizontalAdvance(bar_->currentMessage()) -
                                      kMessageMargin - othersWidth());
-    const int needed = metrics.horizontalAdvance(whole) + kSlack;
-    setFixedWidth(std::min(needed, room));
-    setText(needed <= room
-                ? whole
-                : metrics.elidedText(whole, Qt::ElideMiddle, std::max(room - kSlack, 0)));
+    const auto needed = [&](const QString& text) {
+        return metrics.horizontalAdvance(text) + kSlack;
+    };
+    QString fitting = whole;
+    if (needed(whole) > room && !brief.isEmpty()) fitting = brief;
+    setFixedWidth(std::min(needed(fitting), room));
+    setText(needed(fitting) <= room
+                ? fitting
+                : metrics.elidedText(fitting, Qt::ElideMiddle, std::max(room - kSlack, 0)));
     setToolTip(whole);
+    // A screen reader would otherwise read the label's text, cut or brief.
+    setAccessibleName(whole);
     setVisible(!whole.isEmpty());
 }
 

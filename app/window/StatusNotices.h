@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QString>
-#include <utility>
 #include <vector>
 
 class QStatusBar;
@@ -13,16 +12,18 @@ namespace pravolix {
 // should read without hovering. The newest notice is shown; when it is taken
 // back, the one before it that still holds comes back. The connection text
 // and the bar's other permanent panels (the broker's state) keep their full
-// width; a notice too long for the rest is cut in the middle, whole in its
-// tooltip.
+// width. A notice too long for the rest shows its shorter wording, when it
+// has one that fits, or else is cut in the middle; its tooltip and its
+// accessible name, which a screen reader reads, are always the whole text.
 class StatusNotices : public QLabel {
 public:
-    enum class Kind { WarningLevel, LogFile };
+    enum class Kind { WarningLevel, LogFile, SessionBus };
 
     explicit StatusNotices(QStatusBar* bar);
 
-    // Replaces any earlier notice of this kind and shows it.
-    void post(Kind kind, const QString& text);
+    // Replaces any earlier notice of this kind and shows it; `brief`, when
+    // given, says the same in fewer words for a bar too narrow for `text`.
+    void post(Kind kind, const QString& text, const QString& brief = {});
     void withdraw(Kind kind);
     // The shown notice, whole; empty when there is none.
     QString shown() const;
@@ -35,7 +36,12 @@ private:
     int othersWidth() const;
 
     QStatusBar* bar_;
-    std::vector<std::pair<Kind, QString>> notices_;  // oldest first
+    struct Notice {
+        Kind kind;
+        QString text;
+        QString brief;
+    };
+    std::vector<Notice> notices_;  // oldest first
 };
 
 }  // namespace pravolix

@@ -1,5 +1,6 @@
 // The status bar's notices beside its connection texts: a warning level no
 // reading can pass, and the path of the log being written.
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -36,6 +37,7 @@ TEST_P(WarningLevelNotice, AtStartAndAfterSaveAll) {
 
 const std::string kNever65535 =
     "Warning level 65535 mm Hg is above any reading: no warning will be given";
+const std::string kBrief65535 = "No warning: level 65535 mm Hg is above any reading";
 const std::string kNever1000 =
     "Warning level 1000 mm Hg is above any reading: no warning will be given";
 
@@ -51,12 +53,9 @@ TEST_F(MainFormTest, TheLogPathIsShownWhileItIsWrittenBesideTheConnectionText) {
     attach({monitor("FT123456")});
     start("[Config]\nWLevel=65535\n");
     ASSERT_EQ(status(), "Pravolix S/N FT123456 connected");
-    // Beside the longer connection text the warning is cut in the middle.
+    // Beside the longer connection text the warning takes its shorter wording.
     const auto warningShown = [&] {
-        const std::string text = notice(c());
-        return c().sbNotice->toolTip().toStdString() == kNever65535 &&
-               text.starts_with("Warning level 65535 mm Hg") &&
-               text.ends_with("no warning will be given");
+        return c().sbNotice->toolTip().toStdString() == kNever65535 && notice(c()) == kBrief65535;
     };
     EXPECT_TRUE(warningShown()) << notice(c());
     form->sb5Click();
@@ -71,6 +70,35 @@ TEST_F(MainFormTest, TheLogPathIsShownWhileItIsWrittenBesideTheConnectionText) {
     EXPECT_TRUE(warningShown()) << "the notice the log covered comes back";
 }
 
+// What a screen reader gets: the label's accessible name through Qt's bridge.
+std::string readAloud(QWidget* label) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    return accessible ? accessible->text(QAccessible::Name).toStdString() : "";
+}
+
+// Shown whole beside the connection text, in the window's fixed width:
+// nothing cut, nothing under the connection text, nothing past the edge.
+TEST_F(MainFormTest, TheWarningLevelNoticeStandsWholeWhenConnected) {
+    for (const char* serial : {"FT123456", "PV000001", "A1"}) {
+        attach({monitor(serial)});
+        start("[Config]\nWLevel=65535\n");
+        ASSERT_EQ(status(), "Pravolix S/N " + std::string(serial) + " connected");
+        const QLabel* shown = c().sbNotice;
+        const QString text = shown->text();
+        EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+        EXPECT_TRUE(text.toStdString() == kNever65535 || text.toStdString() == kBrief65535)
+            << text.toStdString();
+        const QFontMetrics metrics(shown->font());
+        EXPECT_GE(shown->width(), metrics.horizontalAdvance(text)) << serial;
+        EXPECT_GT(shown->geometry().left(),
+                  QFontMetrics(c().sb1->font()).horizontalAdvance(c().sb1->currentMessage()));
+        EXPECT_LE(shown->mapTo(form.get(), QPoint(shown->width(), 0)).x(), form->width());
+        EXPECT_EQ(shown->toolTip().toStdString(), kNever65535);
+        EXPECT_EQ(readAloud(c().sbNotice), kNever65535) << "not the shorter wording";
+        form.reset();
+    }
+}
+
 TEST_F(MainFormTest, ANoticeTooLongForTheRestOfTheBarIsCutInTheMiddleAndWholeInItsTooltip) {
     attach({monitor("FT123456")});
     start();
@@ -82,6 +110,7 @@ TEST_F(MainFormTest, ANoticeTooLongForTheRestOfTheBarIsCutInTheMiddleAndWholeInI
     EXPECT_TRUE(shown.endsWith(QStringLiteral("_142501.txt"))) << shown.toStdString();
     EXPECT_LT(shown.size(), longPath.size());
     EXPECT_EQ(c().sbNotice->toolTip(), longPath);
+    EXPECT_EQ(readAloud(c().sbNotice), longPath.toStdString());
     const int textWidth =
         QFontMetrics(c().sb1->font()).horizontalAdvance(c().sb1->currentMessage());
     EXPECT_GT(c().sbNotice->geometry().left(), textWidth);
