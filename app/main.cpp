@@ -8,6 +8,9 @@
 #include "MainForm.h"
 #include "PlantNetworkLink.h"
 #include "ProgramEnvironment.h"
+#include "SessionBusCheck.h"
+#include "SessionEndSignals.h"
+#include "StatusNotices.h"
 
 #if defined(PRAVOLIX_SYSTEM_INSTALL)
 constexpr bool kSettingsBesideExecutable = false;
@@ -20,6 +23,8 @@ int main(int argc, char* argv[]) {
     FontConfigWarmUp fontConfig;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
+    // Asked while the rest gets ready; answered before the first control.
+    SessionBusCheck sessionBus;
 
     const QDir folder(QApplication::applicationDirPath());
     MailPartLoader mail(
@@ -31,7 +36,12 @@ int main(int argc, char* argv[]) {
                            &kernelDriver, kSettingsBesideExecutable);
     environment.makeMqttPart =
         PlantNetworkLink::fromModule(folder.filePath(QStringLiteral(PRAVOLIX_MQTT_PART_FILE)));
+    const bool busSilent = sessionBus.silent();
+    if (busSilent) SessionBusCheck::leaveSilentBusAlone();
     TMainForm MainForm(std::move(environment));
+    if (busSilent) SessionBusCheck::postNotice(*MainForm.controls().sbNotice);
+    // The session's end closes the window as its close button does.
+    const SessionEndSignals sessionEnd([&MainForm] { MainForm.close(); });
     MainForm.show();
     readPasswordAfterShow(MainForm, mail);
     return QApplication::exec();

@@ -26,12 +26,29 @@ struct Probe {
 
     GCancellable* cancellable;
     std::function<void(std::string)> done;
+    bool andOneCall = false;
 };
 
 std::string takeMessage(GError* error) {
     std::string message = error->message;
     g_error_free(error);
     return message;
+}
+
+void closeAndFinish(GDBusConnection* connection, Probe& probe, const std::string& problem) {
+    g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
+    g_object_unref(connection);
+    probe.finish(problem);
+}
+
+void callAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<std::shared_ptr<Probe>> probe(static_cast<std::shared_ptr<Probe>*>(data));
+    auto* connection = G_DBUS_CONNECTION(source);
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(connection, result, &error);
+    if (reply) g_variant_unref(reply);
+    // The connection is the caller's reference, taken in helloAnswered.
+    closeAndFinish(connection, **probe, reply ? std::string() : takeMessage(error));
 }
 
 void helloAnswered(GObject*, GAsyncResult* result, gpointer data) {
@@ -42,16 +59,23 @@ void helloAnswered(GObject*, GAsyncResult* result, gpointer data) {
         (*probe)->finish(takeMessage(error));
         return;
     }
-    g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
-    g_object_unref(connection);
-    (*probe)->finish({});
+    if (!(*probe)->andOneCall) {
+        closeAndFinish(connection, **probe, {});
+        return;
+    }
+    g_dbus_connection_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus", "GetId", nullptr, G_VARIANT_TYPE("(s)"),
+                           G_DBUS_CALL_FLAGS_NONE, -1, (*probe)->cancellable, callAnswered,
+                           new std::shared_ptr<Probe>(*probe));
 }
 
 }  // namespace
 
-void probeSessionBus(QObject* context, int waitMs, std::function<void(std::string)> done) {
+void probeSessionBus(QObject* context, int waitMs, std::function<void(std::string)> done,
+                     bool andOneCall) {
     auto probe = std::make_shared<Probe>();
     probe->done = std::move(done);
+    probe->andOneCall = andOneCall;
     GError* error = nullptr;
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!address) {

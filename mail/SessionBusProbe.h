@@ -16,6 +16,11 @@ inline constexpr const char* kStoreDidNotAnswer = "the credential store did not 
 // asked, a connection of our own says hello to the bus, cancelled after
 // `waitMs`. `done` runs once, on the thread of `context`, with an empty text
 // when the bus answered, or the reason it did not.
-void probeSessionBus(QObject* context, int waitMs, std::function<void(std::string)> done);
+//
+// With `andOneCall`, the bus must also answer one call of its own after the
+// hello (as every client's first request would), so a bus that greets and
+// then keeps silent counts as silent too.
+void probeSessionBus(QObject* context, int waitMs, std::function<void(std::string)> done,
+                     bool andOneCall = false);
 
 }  // namespace pravolix::mail

@@ -9,6 +9,7 @@
 #include <QLibrary>
 #include <QProcess>
 
+#include "FakeSessionBus.h"
 #include "TempDir.h"
 
 namespace pravolix::mail {
@@ -35,24 +36,6 @@ const StoreCase kCases[] = {
 // How long a child may take: its store waits 2 s, its end at most 1 s more.
 constexpr int kChildLimitMs = 60000;
 
-class SessionBus {
-public:
-    SessionBus(const char* mode, const std::string& path, const std::string& log) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start("/usr/bin/python3",
-                       {PRAVOLIX_TEST_SESSION_BUS_SCRIPT, mode, QString::fromStdString(path),
-                        QString::fromStdString(log)});
-        EXPECT_TRUE(process_.waitForReadyRead(10000)) << "session_bus.py did not start";
-    }
-    ~SessionBus() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-private:
-    QProcess process_;
-};
-
 bool libsecretInstalled() { return QLibrary(QStringLiteral("secret-1"), 0).load(); }
 
 class StoreThatNeverAnswers : public testing::TestWithParam<StoreCase> {};
@@ -63,7 +46,7 @@ TEST_P(StoreThatNeverAnswers,
     if (!store.hideLibsecret && !libsecretInstalled())
         GTEST_SKIP() << "libsecret-1-0 is not installed (scripts/packages.sh installs it)";
     pravolix::test::TempDir dir;
-    SessionBus bus(store.bus, dir.file("bus"), dir.file("bus.log"));
+    pravolix::test::FakeSessionBus bus(store.bus, dir.file("bus"), dir.file("bus.log"));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // QtKeychain picks its store by these; the cases choose by libsecret alone.

@@ -1,0 +1,84 @@
+#include "SessionBusCheck.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "SessionBusProbe.h"
+#include "StatusNotices.h"
+
+namespace pravolix {
+
+namespace {
+
+// An address nothing listens on: a client fails at once, as with no bus.
+constexpr const char* kNoBusAddress = "unix:path=/nonexistent/pravolix-session-bus-off";
+
+// How long the program's end waits for the asking thread.
+constexpr unsigned long kStopWaitMs = 200;
+
+}  // namespace
+
+struct SessionBusCheck::State {
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::optional<std::string> problem;  // empty once the bus said hello
+    QThread thread;
+    QObject* context = nullptr;
+};
+
+SessionBusCheck::SessionBusCheck(std::chrono::milliseconds wait)
+    : deadline_(std::chrono::steady_clock::now() + wait), state_(std::make_shared<State>()) {
+    state_->thread.setObjectName(QStringLiteral("session bus check"));
+    state_->context = new QObject;
+    state_->context->moveToThread(&state_->thread);
+    QObject::connect(&state_->thread, &QThread::finished, state_->context, &QObject::deleteLater);
+    state_->thread.start();
+    const int waitMs = static_cast<int>(wait.count());
+    QMetaObject::invokeMethod(
+        state_->context,
+        [state = state_, waitMs] {
+            mail::probeSessionBus(
+                state->context, waitMs,
+                [state](const std::string& problem) {
+                    const std::lock_guard lock(state->mutex);
+                    state->problem = problem;
+                    state->answered.notify_all();
+                },
+                true);
+        },
+        Qt::QueuedConnection);
+}
+
+SessionBusCheck::~SessionBusCheck() {
+    state_->thread.quit();
+    if (state_->thread.wait(kStopWaitMs)) return;
+    // Held inside the bus library: destroying a running QThread would abort
+    // the program, so the thread and its state are left to the process's end.
+    new std::shared_ptr<State>(state_);
+}
+
+bool SessionBusCheck::silent() {
+    std::unique_lock lock(state_->mutex);
+    state_->answered.wait_until(lock, deadline_, [this] { return state_->problem.has_value(); });
+    if (!state_->problem) return true;
+    return *state_->problem == mail::kStoreDidNotAnswer;
+}
+
+void SessionBusCheck::leaveSilentBusAlone() {
+    // Qt's bridge and the credential store read the bus address when they
+    // first connect; the program decides this for itself and reads nothing.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBusAddress);
+}
+
+void SessionBusCheck::postNotice(StatusNotices& notices) {
+    notices.post(StatusNotices::Kind::SessionBus,
+                 QStringLiteral("The desktop's session bus does not answer: screen reader and "
+                                "password store are off for this run"),
+                 QStringLiteral("Session bus silent: no screen reader, no password store"));
+}
+
+}  // namespace pravolix

@@ -1,0 +1,183 @@
+// The built program as a user starts it, on its own Xvfb display with
+// openbox, over the simulated monitor: the end of a desktop session (SIGTERM,
+// SIGHUP) closes it as the close button does, and a session bus that never
+// answers keeps neither the window nor Monitor waiting.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <chrono>
+
+#include "FakeSessionBus.h"
+#include "MosquittoBroker.h"
+#include "ProgramChild.h"
+#include "TestSubscriber.h"
+
+namespace pravolix::test {
+namespace {
+
+using mqtt::test::MosquittoBroker;
+using mqtt::test::TestSubscriber;
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// The program's main window once mapped; empty when it is not within `wait`.
+QString mappedWindow(qint64 pid, int waitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        const QString found =
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Pravolix$")});
+        if (!found.isEmpty()) return found.split(QLatin1Char('\n')).first();
+        QTest::qWait(50);
+    } while (clock.elapsed() < waitMs);
+    return {};
+}
+
+// Keys typed into the window as a user types them.
+void keys(const QString& window, const char* combo) {
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(combo)});
+}
+
+// The data log the program writes in its folder.
+QString logIn(const TempDir& dir) {
+    const QStringList logs = QDir(QString::fromStdString(dir.path()))
+                                 .entryList({QStringLiteral("PRAVOLIX_*.txt")}, QDir::Files);
+    return logs.isEmpty() ? QString()
+                          : QString::fromStdString(dir.file(logs.first().toStdString()));
+}
+
+const QRegularExpression kRecord(
+    QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}\\t\\d\\d:\\d\\d:\\d\\d\\t\\d+$"));
+
+// The records after the log's column line; every line must end in CR LF.
+QStringList recordsOf(const QString& path, bool* whole) {
+    const QString text = QString::fromStdString(readFile(path.toStdString()));
+    *whole = text.endsWith(QStringLiteral("\r\n"));
+    const qsizetype columns = text.indexOf(QStringLiteral("DATE\tTIME\tmm Hg\r\n"));
+    if (columns < 0) return {};
+    QStringList lines = text.mid(columns).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
+    return lines;
+}
+
+// Connected at start to the one simulated monitor; Alt+M monitors, Ctrl+L
+// collects; true once `records` readings stand in the log.
+bool monitorAndCollect(const QString& window, const TempDir& dir, int records) {
+    keys(window, "alt+m");
+    keys(window, "ctrl+l");
+    return QTest::qWaitFor(
+        [&] {
+            const QString log = logIn(dir);
+            bool whole = false;
+            return !log.isEmpty() && recordsOf(log, &whole).size() >= records;
+        },
+        20000);
+}
+
+class SessionEnd : public ::testing::TestWithParam<int> {};
+
+TEST_P(SessionEnd, ClosesLikeTheCloseButtonWhileCollecting) {
+    MosquittoBroker broker;
+    TestSubscriber subscriber(broker.port());
+    ProgramChild program(
+        "[System]\r\nInterval=200\r\n[MQTT]\r\nUseMQ=1\r\nMQHost=127.0.0.1\r\n"
+        "MQPort=" +
+        std::to_string(broker.port()) + "\r\nMQTls=off\r\n");
+    const std::string status = "pravolix/PV000001/status";
+    ASSERT_EQ(subscriber.waitFor(status, 1, std::chrono::seconds(30)).size(), 1u);
+    const QString window = mappedWindow(program.pid(), 30000);
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(monitorAndCollect(window, program.dir, 3));
+    ASSERT_GE(subscriber.waitFor("pravolix/PV000001/reading", 3).size(), 3u);
+
+    ::kill(static_cast<pid_t>(program.pid()), GetParam());
+    ASSERT_TRUE(program.process.waitForFinished(15000));
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 0);
+
+    // The log was closed whole: its last line is a reading.
+    bool whole = false;
+    const QStringList records = recordsOf(logIn(program.dir), &whole);
+    EXPECT_TRUE(whole);
+    ASSERT_GE(records.size(), 3);
+    for (const QString& record : records)
+        EXPECT_TRUE(kRecord.match(record).hasMatch()) << record.toStdString();
+    // The position was stored.
+    const std::string settings = readFile(program.dir.file("Pravolix.INI"));
+    EXPECT_NE(settings.find("[Window]"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("MFTop="), std::string::npos) << settings;
+    EXPECT_NE(settings.find("MFLeft="), std::string::npos) << settings;
+    // The plant network was told, and keeps it for whoever looks later.
+    const auto heard = subscriber.waitFor(status, 2);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].payload, "offline");
+    TestSubscriber late(broker.port());
+    const auto kept = late.waitFor(status, 1);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].payload, "offline");
+    EXPECT_TRUE(kept[0].retained);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM ? "Term" : "Hangup");
+                         });
+
+// Dark pixels in the right part of the status bar, where a notice stands
+// beside the connection text.
+int noticeInk(const QString& window, const TempDir& dir) {
+    const QString shot = QString::fromStdString(dir.file("window.png"));
+    run(QStringLiteral("import"), {QStringLiteral("-window"), window, shot});
+    const QImage image(shot);
+    if (image.isNull()) return -1;
+    int ink = 0;
+    for (int y = image.height() - 17; y < image.height() - 2; ++y)
+        for (int x = 330; x < std::min(525, image.width()); ++x)
+            if (qGray(image.pixel(x, y)) < 100) ++ink;
+    return ink;
+}
+
+TEST(SilentSessionBus, NeitherTheWindowNorMonitorWaitsAndTheNoticeStands) {
+    TempDir busDir;
+    FakeSessionBus bus("silent", busDir.file("bus"), busDir.file("bus.log"));
+    ProgramChild program(
+        "[System]\r\nInterval=200\r\n",
+        {{"DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + busDir.file("bus"))}});
+    const QString window = mappedWindow(program.pid(), 3000);
+    ASSERT_FALSE(window.isEmpty()) << "not mapped within 3 s";
+    ASSERT_TRUE(monitorAndCollect(window, program.dir, 3)) << "Monitor did not work";
+    EXPECT_GT(noticeInk(window, program.dir), 20) << "no notice beside the connection text";
+
+    ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
+    ASSERT_TRUE(program.process.waitForFinished(15000));
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+// The same picture without the silent bus has nothing there: the check above
+// sees the notice, not the bar's own drawing.
+TEST(SilentSessionBus, WithoutItTheBarBesideTheConnectionTextStaysEmpty) {
+    ProgramChild program("[System]\r\nInterval=200\r\n");
+    const QString window = mappedWindow(program.pid(), 30000);
+    ASSERT_FALSE(window.isEmpty());
+    // Connected and painted by then.
+    QTest::qWait(1000);
+    EXPECT_EQ(noticeInk(window, program.dir), 0);
+}
+
+}  // namespace
+}  // namespace pravolix::test
