@@ -32,6 +32,17 @@ click 444 72
 shoot config-page.png
 finish
 
+# The plant network dialog, opened from the configuration page (Ctrl+N), with
+# a station's settings filled in.
+run '[MQTT]\nUseMQ=1\nMQHost=broker.plant.example\nMQPort=8883\nMQTls=auto\nMQUser=line3\nMQStation=degasser-3\n' ''
+click 444 72
+xdotool key --window "$window" ctrl+n
+sleep 2
+import -window "$(xdotool search --name '^Plant network$' | head -1)" "$root/docs/plant-network-dialog.png"
+xdotool key Escape
+sleep 0.5
+finish
+
 # One simulated monitor: connected at start, then Monitor and Collect.
 run '[System]\nInterval=1000\n[Config]\nDelay=5\nWLevel=600\n' "$root/build/sim"
 click 444 24 1
