@@ -11,9 +11,11 @@ build="$(cd "${BUILD:-$root/build}" && pwd)"
 cp "$build/app/Pravolix" "$work/"
 cd "$work"
 
-Xvfb :77 -screen 0 1400x600x24 >/dev/null 2>&1 &
+# Another display with XVFB_DISPLAY=:n, where :77 is taken.
+display=${XVFB_DISPLAY:-:77}
+Xvfb "$display" -screen 0 1400x600x24 >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=:77
+export DISPLAY=$display
 sleep 1
 
 shoot() { import -window root -crop 534x167+50+50 "$root/docs/$1"; }
@@ -69,11 +71,11 @@ fi
 picture=trend-long-span
 if wanted "$@"; then
     "$build/bench/datalog/bench_datalog" "$work/PRAVOLIX_240131_142501.txt" 132480 60 >/dev/null
-    run '[System]\nInterval=1000\n[Config]\nWLevel=100\n' ''
-    xdotool key --window "$window" ctrl+t
+    run '[System]\nInterval=1000\n[Config]\nWLevel=200\n' ''
+    xdotool windowfocus --sync "$window" key ctrl+t
     sleep 2
     trend=$(xdotool search --name '^Pravolix Trend$' | head -1)
-    xdotool windowactivate --sync "$trend" key alt+o
+    xdotool windowfocus --sync "$trend" key alt+o
     sleep 2
     xdotool type --delay 20 "$work/PRAVOLIX_240131_142501.txt"
     xdotool key Return

@@ -63,19 +63,14 @@ QDateTime firstTick(std::int64_t first, const Step& step) {
         }
         case Unit::Hour:
             return QDateTime(date, QTime(at.time().hour() / step.count * step.count, 0));
+        // Steps of several days, weeks or months start at the first reading's
+        // own, so the axis begins at most one of them before it.
         case Unit::Day:
-            return QDateTime(date.addDays(-(date.toJulianDay() % step.count)), QTime(0, 0));
-        case Unit::Week: {
-            // Weeks begin on Monday; two-week steps on every other one.
-            const QDate monday = date.addDays(1 - date.dayOfWeek());
-            const qint64 weeks = monday.toJulianDay() / 7;
-            return QDateTime(monday.addDays(-7 * (weeks % step.count)), QTime(0, 0));
-        }
-        case Unit::Month: {
-            const int months = date.year() * 12 + date.month() - 1;
-            const int start = months - months % step.count;
-            return QDateTime(QDate(start / 12, start % 12 + 1, 1), QTime(0, 0));
-        }
+            return QDateTime(date, QTime(0, 0));
+        case Unit::Week:
+            return QDateTime(date.addDays(1 - date.dayOfWeek()), QTime(0, 0));
+        case Unit::Month:
+            return QDateTime(QDate(date.year(), date.month(), 1), QTime(0, 0));
     }
     return at;
 }

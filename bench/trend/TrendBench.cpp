@@ -196,6 +196,11 @@ void openLog(const QString& ini, const QString& path) {
                 window.shownHistory().size());
     std::printf("  until shown                    %.0f ms\n", loaded);
     std::printf("  window's thread held at most   %.1f ms at a time\n", longest);
+    const double cpu0 = cpuMs();
+    const auto t1 = Clock::now();
+    window.redraw();
+    std::printf("  a redraw of it alone           %.1f ms (CPU %.1f ms)\n", msSince(t1),
+                cpuMs() - cpu0);
 }
 
 }  // namespace
