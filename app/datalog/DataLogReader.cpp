@@ -1,99 +1,24 @@
 #include "DataLogReader.h"
 
-#include <QDateTime>
 #include <algorithm>
-#include <optional>
+#include <cstring>
 #include <string>
-#include <vector>
 
+#include "LocalHours.h"
+#include "LogCursor.h"
 #include "LogFormat.h"
+#include "LogGaps.h"
 #include "VacuumRule.h"
 
 namespace pravolix {
 namespace {
 
-// Cuts the log into its lines by the layout the program writes, so that a
-// separator of any byte, CR and LF included, stays inside its record.
-class LogCursor {
-public:
-    explicit LogCursor(std::string_view bytes) : bytes_(bytes) {}
-
-    bool atEnd() const { return pos_ >= bytes_.size(); }
-    int lineNumber() const { return line_; }
-
-    // One header line up to its line end; false when there is none.
-    std::optional<std::string_view> headerLine() {
-        if (atEnd()) return std::nullopt;
-        std::size_t end = bytes_.find('\n', pos_);
-        if (end == std::string_view::npos) end = bytes_.size();
-        std::string_view line = bytes_.substr(pos_, end - pos_);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        pos_ = end + 1;
-        ++line_;
-        return line;
-    }
-
-    bool take(std::string_view text) {
-        if (bytes_.substr(pos_, text.size()) != text) return false;
-        pos_ += text.size();
-        return true;
-    }
-    std::optional<char> takeAny() {
-        if (atEnd()) return std::nullopt;
-        return bytes_[pos_++];
-    }
-    std::optional<int> takeDigits(int count) {
-        int value = 0;
-        for (int i = 0; i < count; ++i) {
-            if (atEnd() || bytes_[pos_] < '0' || bytes_[pos_] > '9') return std::nullopt;
-            value = value * 10 + (bytes_[pos_++] - '0');
-        }
-        return value;
-    }
-    // The reading text: plain decimal from -99 to 999.
-    std::optional<int> takeReading() {
-        const bool negative = take("-");
-        int value = 0;
-        int digits = 0;
-        while (!atEnd() && bytes_[pos_] >= '0' && bytes_[pos_] <= '9' && digits < 4) {
-            value = value * 10 + (bytes_[pos_++] - '0');
-            ++digits;
-        }
-        if (digits == 0 || value > (negative ? 99 : VacuumRule::kHighestReading))
-            return std::nullopt;
-        return negative ? -value : value;
-    }
-    // A record's line end; the last line may lack one.
-    bool takeLineEnd() {
-        if (atEnd() || take("\r\n") || take("\n")) {
-            ++line_;
-            return true;
-        }
-        return false;
-    }
-
-    // The start of line `line_ + 1`, shown in the message, unprintable bytes as "?".
-    std::string shownLine() const {
-        std::string shown;
-        for (std::size_t i = lineStart_; i < bytes_.size() && shown.size() < 40; ++i) {
-            const char c = bytes_[i];
-            if (c == '\n' || (c == '\r' && i + 1 < bytes_.size() && bytes_[i + 1] == '\n')) break;
-            shown += c >= ' ' && c <= '~' ? c : '?';
-        }
-        return shown;
-    }
-    void markLineStart() { lineStart_ = pos_; }
-
-private:
-    std::string_view bytes_;
-    std::size_t pos_ = 0;
-    std::size_t lineStart_ = 0;
-    int line_ = 0;
-};
-
+[[noreturn]] void refuse(const LogCursor& cursor, const char* what, int number) {
+    throw NotADataLog("line " + std::to_string(number) + " is not " + what + ": \"" +
+                      cursor.shownLine() + "\"");
+}
 [[noreturn]] void refuse(const LogCursor& cursor, const char* what) {
-    throw NotADataLog("line " + std::to_string(cursor.lineNumber() + 1) + " is not " + what +
-                      ": \"" + cursor.shownLine() + "\"");
+    refuse(cursor, what, cursor.lineNumber() + 1);
 }
 
 // Returns the serial number.
@@ -114,94 +39,110 @@ std::string readHeader(LogCursor& cursor) {
     return serial;
 }
 
-std::optional<std::int64_t> takeDateAndTime(LogCursor& cursor, char separator) {
-    const auto day = cursor.takeDigits(2);
-    if (!day || !cursor.take(".")) return std::nullopt;
-    const auto month = cursor.takeDigits(2);
-    if (!month || !cursor.take(".")) return std::nullopt;
-    const auto year = cursor.takeDigits(4);
-    if (!year || cursor.takeAny() != separator) return std::nullopt;
-    const auto hour = cursor.takeDigits(2);
-    const auto timeSeparator = cursor.takeAny();
-    if (!hour || !timeSeparator || (*timeSeparator >= '0' && *timeSeparator <= '9'))
-        return std::nullopt;
-    const auto minute = cursor.takeDigits(2);
-    if (!minute || cursor.takeAny() != timeSeparator) return std::nullopt;
-    const auto second = cursor.takeDigits(2);
-    if (!second || cursor.takeAny() != separator) return std::nullopt;
-    const QDate date(*year, *month, *day);
-    const QTime time(*hour, *minute, *second);
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return QDateTime(date, time).toMSecsSinceEpoch();
+// The separator the column titles name; none for a log without time stamps.
+std::optional<char> readColumnTitles(LogCursor& cursor) {
+    cursor.markLineStart();
+    if (!cursor.take(kLogColumnTitles[0])) return std::nullopt;
+    const auto separator = cursor.takeAny();
+    if (!separator || !cursor.take(kLogColumnTitles[1]) || cursor.takeAny() != separator ||
+        !cursor.take(kLogColumnTitles[2]) || !cursor.takeLineEnd())
+        refuse(cursor, "the column titles");
+    return separator;
 }
 
-// The readings of one second spread evenly over it; a gap flagged where a
-// step exceeds three times the median step.
-void placeTimedReadings(std::vector<std::int64_t>& positions, std::vector<bool>& gaps) {
-    for (std::size_t first = 0; first < positions.size();) {
-        std::size_t end = first + 1;
-        while (end < positions.size() && positions[end] == positions[first]) ++end;
-        const auto count = static_cast<std::int64_t>(end - first);
-        for (std::size_t i = first + 1; i < end; ++i)
-            positions[i] += static_cast<std::int64_t>(i - first) * 1000 / count;
-        first = end;
+// Appends the readings one by one. Readings of one second are appended at
+// that second and spread over it once the next second begins.
+class TimedReadings {
+public:
+    TimedReadings(ReadingHistory& history, std::uint16_t warningLevel)
+        : history_(history), warningLevel_(warningLevel) {}
+
+    void add(std::int64_t second, int value) {
+        if (count_ > 0 && second != second_) {
+            history_.spreadLast(count_, second_);
+            // A clock set back is a break.
+            gapBefore_ = second < second_;
+            count_ = 0;
+        }
+        second_ = second;
+        history_.append(second, value, VacuumRule::loggedState(value, warningLevel_),
+                        count_ == 0 && gapBefore_);
+        ++count_;
     }
-    gaps.assign(positions.size(), false);
-    if (positions.size() < 3) return;
-    std::vector<std::int64_t> steps;
-    steps.reserve(positions.size() - 1);
-    for (std::size_t i = 1; i < positions.size(); ++i)
-        steps.push_back(positions[i] - positions[i - 1]);
-    auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
-    std::nth_element(steps.begin(), middle, steps.end());
-    const std::int64_t longest = 3 * std::max<std::int64_t>(*middle, 1);
-    for (std::size_t i = 1; i < positions.size(); ++i) {
-        const std::int64_t step = positions[i] - positions[i - 1];
-        // A clock set back is a break as well.
-        gaps[i] = step > longest || step < 0;
+    void finish() { history_.spreadLast(count_, second_); }
+
+private:
+    ReadingHistory& history_;
+    std::uint16_t warningLevel_;
+    std::int64_t second_ = 0;
+    std::size_t count_ = 0;
+    bool gapBefore_ = false;
+};
+
+}  // namespace
+
+std::optional<DataLog> readDataLog(const LogSource& source, std::uint16_t warningLevel,
+                                   const LogProgress& progress, std::size_t buffer) {
+    LogCursor cursor(source, progress, buffer);
+    DataLog log{ReadingHistory(), readHeader(cursor)};
+    const std::optional<char> separator = readColumnTitles(cursor);
+    log.history = ReadingHistory(separator.has_value());
+    ReadingHistory& history = log.history;
+    TimedReadings timed(history, warningLevel);
+    LocalHours hours;
+    LogCursor::Record record;
+    for (std::int64_t number = 1;; ++number) {
+        cursor.topUp();
+        if (cursor.stopped()) return std::nullopt;
+        if (cursor.atEnd()) break;
+        cursor.markLineStart();
+        const int line = cursor.lineNumber() + 1;
+        if (!cursor.takeRecord(separator, record)) refuse(cursor, "a reading", line);
+        if (!separator) {
+            history.append(number, record.value,
+                           VacuumRule::loggedState(record.value, warningLevel));
+            continue;
+        }
+        const auto time = hours.toMSecs(record.year, record.month, record.day, record.hour,
+                                        record.minute, record.second);
+        if (!time) refuse(cursor, "a reading", line);
+        timed.add(*time, record.value);
     }
+    if (separator) {
+        timed.finish();
+        flagLogGaps(history);
+    }
+    return log;
+}
+
+namespace {
+
+LogSource sourceOf(std::string_view& bytes) {
+    return [&bytes](char* into, std::size_t room) {
+        const std::size_t count = std::min(room, bytes.size());
+        std::memcpy(into, bytes.data(), count);
+        bytes.remove_prefix(count);
+        return count;
+    };
+}
+
+// Bytes in memory need no more buffer than they fill.
+std::size_t bufferFor(std::string_view bytes) {
+    return std::clamp(bytes.size() + 1, 4 * LogCursor::kRecordRoom, kLogReadBuffer);
 }
 
 }  // namespace
 
-std::string dataLogSerial(std::string_view bytes) {
-    LogCursor cursor(bytes);
-    return readHeader(cursor);
+ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel) {
+    const std::size_t buffer = bufferFor(bytes);
+    return std::move(readDataLog(sourceOf(bytes), warningLevel, {}, buffer)->history);
 }
 
-ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel) {
-    LogCursor cursor(bytes);
-    readHeader(cursor);
-    cursor.markLineStart();
-    std::optional<char> separator;
-    if (cursor.take(kLogColumnTitles[0])) {
-        separator = cursor.takeAny();
-        if (!separator || !cursor.take(kLogColumnTitles[1]) || cursor.takeAny() != separator ||
-            !cursor.take(kLogColumnTitles[2]) || !cursor.takeLineEnd())
-            refuse(cursor, "the column titles");
-    }
-    ReadingHistory history(separator.has_value());
-    std::vector<std::int64_t> positions;
-    std::vector<std::int16_t> values;
-    for (std::int64_t number = 1; !cursor.atEnd(); ++number) {
-        cursor.markLineStart();
-        std::int64_t position = number;
-        if (separator) {
-            const auto time = takeDateAndTime(cursor, *separator);
-            if (!time) refuse(cursor, "a reading");
-            position = *time;
-        }
-        const auto value = cursor.takeReading();
-        if (!value || !cursor.takeLineEnd()) refuse(cursor, "a reading");
-        positions.push_back(position);
-        values.push_back(static_cast<std::int16_t>(*value));
-    }
-    std::vector<bool> gaps(positions.size(), false);
-    if (separator) placeTimedReadings(positions, gaps);
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        history.append(positions[i], values[i], VacuumRule::loggedState(values[i], warningLevel),
-                       gaps[i]);
-    return history;
+std::string dataLogSerial(std::string_view bytes) {
+    const LogSource source = sourceOf(bytes);
+    const LogProgress none;
+    LogCursor cursor(source, none, bufferFor(bytes));
+    return readHeader(cursor);
 }
 
 }  // namespace pravolix

@@ -24,7 +24,7 @@ std::string LogFormat::fileName(const QDateTime& start) {
     requireValid(start);
     const QDate date = start.date();
     const QTime time = start.time();
-    return "PRAVOLIX_" + twoDigits(date.year() % 100) + twoDigits(date.month()) +
+    return std::string(kLogFilePrefix) + twoDigits(date.year() % 100) + twoDigits(date.month()) +
            twoDigits(date.day()) + "_" + twoDigits(time.hour()) + twoDigits(time.minute()) +
            twoDigits(time.second()) + ".txt";
 }

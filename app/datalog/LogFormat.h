@@ -28,6 +28,8 @@ inline constexpr std::array<LogHeaderLine, 6> kLogHeader = {{
 inline constexpr std::size_t kLogSerialLine = 3;
 inline constexpr std::array<std::string_view, 3> kLogColumnTitles = {"DATE", "TIME", "mm Hg"};
 inline constexpr std::string_view kLogLineEnd = "\r\n";
+// What the names of data logs, and of the Trend's pictures, begin with.
+inline constexpr std::string_view kLogFilePrefix = "PRAVOLIX_";
 
 // The data log's file name, header and records, byte for byte. A date that
 // is invalid or outside the years 1 to 9999 raises.

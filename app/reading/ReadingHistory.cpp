@@ -4,13 +4,19 @@
 #include <limits>
 
 namespace pravolix {
+namespace {
+
+// Room left in a block's offsets for spreadLast to move a reading forward.
+constexpr std::int64_t kSpreadRoom = 999;
+
+}  // namespace
 
 ReadingHistory::Block& ReadingHistory::blockFor(std::int64_t position) {
     if (!blocks_.empty()) {
         Block& block = *blocks_.back();
         const std::size_t used = size_ - firsts_.back();
         if (used < kBlockSize &&
-            position - block.start <= std::numeric_limits<std::uint32_t>::max())
+            position - block.start <= std::numeric_limits<std::uint32_t>::max() - kSpreadRoom)
             return block;
     }
     if (blocks_.empty()) {
@@ -35,6 +41,36 @@ void ReadingHistory::append(std::int64_t position, int value, ReadingState state
         static_cast<std::uint8_t>(static_cast<std::uint8_t>(state) | (gapBefore ? kGapBit : 0));
     last_ = position;
     ++size_;
+}
+
+ReadingHistory::Block& ReadingHistory::blockAt(std::size_t index, std::size_t& slot) {
+    const std::size_t b = blockOf(index);
+    slot = index - firsts_[b];
+    return *blocks_[b];
+}
+
+void ReadingHistory::spreadLast(std::size_t count, std::int64_t second) {
+    if (count < 2 || count > size_) return;
+    const std::size_t first = size_ - count;
+    std::size_t slot = 0;
+    std::int64_t previous = 0;
+    for (std::size_t i = first; i < size_; ++i) {
+        Block& block = blockAt(i, slot);
+        const auto step =
+            static_cast<std::int64_t>(i - first) * 1000 / static_cast<std::int64_t>(count);
+        const std::int64_t position =
+            i == first ? block.start + block.offsets[slot] : std::max(second + step, previous);
+        block.offsets[slot] = static_cast<std::uint32_t>(position - block.start);
+        previous = position;
+    }
+    last_ = previous;
+}
+
+void ReadingHistory::setGapBefore(std::size_t index, bool gap) {
+    std::size_t slot = 0;
+    Block& block = blockAt(index, slot);
+    block.states[slot] =
+        static_cast<std::uint8_t>((block.states[slot] & kStateBits) | (gap ? kGapBit : 0));
 }
 
 void ReadingHistory::clear() {

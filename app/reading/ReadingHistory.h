@@ -39,6 +39,11 @@ public:
         append(reading.time.toMSecsSinceEpoch(), reading.value, reading.state, gapBefore);
     }
     void clear();
+    // The last `count` readings, appended at one position, spread evenly over
+    // the second from `second`: the k-th at second + k * 1000 / count, none
+    // before the reading ahead of it. A log's times are whole seconds.
+    void spreadLast(std::size_t count, std::int64_t second);
+    void setGapBefore(std::size_t index, bool gap);
 
     bool timed() const { return timed_; }
     std::size_t size() const { return size_; }
@@ -69,14 +74,15 @@ private:
     };
 
     Block& blockFor(std::int64_t position);
+    Block& blockAt(std::size_t index, std::size_t& slot);
     std::size_t blockOf(std::size_t index) const;
 
     bool timed_;
     std::size_t size_ = 0;
     std::int64_t last_ = 0;
     // Blocks hold kBlockSize readings except the last; a block also ends
-    // early when an offset would not fit 32 bits (49 days), so `firsts_`
-    // keeps each block's first index.
+    // early when an offset would not fit 32 bits (49 days) with a second to
+    // spare for spreadLast, so `firsts_` keeps each block's first index.
     std::vector<std::unique_ptr<Block>> blocks_;
     std::vector<std::size_t> firsts_;
 };

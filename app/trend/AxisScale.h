@@ -20,9 +20,4 @@ struct AxisScale {
 // numbers either side of it.
 AxisScale linearScale(double low, double high);
 
-// Ticks on round seconds, minutes, hours or days of local time covering
-// `from` to `to` (ms since the epoch); `utcOffset` is local time's offset
-// from UTC in seconds.
-AxisScale timeScale(std::int64_t from, std::int64_t to, int utcOffset);
-
 }  // namespace pravolix

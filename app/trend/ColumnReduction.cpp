@@ -11,8 +11,17 @@ void reduceToColumns(const ReadingHistory& history, std::int64_t from, std::int6
     const std::size_t first = history.lowerBound(from);
     const std::size_t last = history.lowerBound(to + 1);
     std::size_t previous = columns.size();
+    // A division only where a reading leaves its column: the column's end
+    // is kept, so millions of readings cost a comparison each.
+    std::size_t index = 0;
+    std::int64_t columnEnd = from;
     history.forEach(first, last, [&](std::size_t, const ReadingHistory::Entry& entry) {
-        const auto index = static_cast<std::size_t>((entry.position - from) * count / span);
+        if (entry.position >= columnEnd) {
+            index = static_cast<std::size_t>((entry.position - from) * count / span);
+            // The first position of the next column: ceil((index + 1) * span / count).
+            const std::int64_t next = static_cast<std::int64_t>(index) + 1;
+            columnEnd = from + (next * span + count - 1) / count;
+        }
         TrendColumn& column = columns[index];
         if (index != previous) column.breakBefore = entry.gapBefore;
         previous = index;

@@ -1,7 +1,7 @@
 #include "TrendChart.h"
 
+#include <QCategoryAxis>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "AxisScale.h"
+#include "TimeTicks.h"
 #include "VacuumRule.h"
 
 namespace pravolix {
@@ -64,7 +65,7 @@ TrendChart::TrendChart(QWidget* parent)
       faultLine_(line(QStringLiteral("Fault threshold"), QColor(128, 0, 128), Qt::DashLine, 1.5)),
       warningLabel_(nullptr),
       faultLabel_(nullptr),
-      timeAxis_(new QDateTimeAxis),
+      timeAxis_(new QCategoryAxis),
       numberAxis_(new QValueAxis),
       linearAxis_(new QValueAxis),
       logAxis_(new QLogValueAxis) {
@@ -95,6 +96,7 @@ TrendChart::TrendChart(QWidget* parent)
     warningLabel_->setBrush(warningLine_->pen().color());
     faultLabel_->setBrush(faultLine_->pen().color());
     timeAxis_->setTitleText(QStringLiteral("Local time"));
+    timeAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     numberAxis_->setTitleText(QStringLiteral("Reading number"));
     numberAxis_->setLabelFormat(QStringLiteral("%d"));
     linearAxis_->setTitleText(QStringLiteral("mm Hg"));
@@ -106,6 +108,15 @@ TrendChart::TrendChart(QWidget* parent)
          {static_cast<QAbstractAxis*>(timeAxis_), static_cast<QAbstractAxis*>(numberAxis_),
           static_cast<QAbstractAxis*>(linearAxis_), static_cast<QAbstractAxis*>(logAxis_)})
         axis->setParent(chart);  // owned while detached
+    // The last time label stands half beyond the plot's right edge: room for
+    // the widest, day and hour.
+    const QFontMetricsF labelMetrics(timeAxis_->labelsFont());
+    QMargins margins = chart->margins();
+    margins.setRight(std::max(
+        margins.right(), static_cast<int>(std::ceil(
+                             labelMetrics.horizontalAdvance(QStringLiteral("00.00. 00:00")) / 2)) +
+                             4));
+    chart->setMargins(margins);
     // The view releases, but does not free, the empty chart it started with.
     QChart* const empty = this->chart();
     setChart(chart);
@@ -133,6 +144,16 @@ void TrendChart::useAxes(bool timed, bool logarithmic) {
         if (!series->attachedAxes().contains(wantedX)) series->attachAxis(wantedX);
         if (!series->attachedAxes().contains(wantedY)) series->attachAxis(wantedY);
     }
+}
+
+void TrendChart::setTimeTicks(const TimeTicks& ticks) {
+    for (const QString& label : timeAxis_->categoriesLabels()) timeAxis_->remove(label);
+    // Each label stands at its category's upper end: the first category
+    // ends on the first tick.
+    timeAxis_->setStartValue(static_cast<double>(ticks.from() - 1));
+    for (std::size_t i = 0; i < ticks.ticks.size(); ++i)
+        timeAxis_->append(ticks.labels[i], static_cast<double>(ticks.ticks[i]));
+    timeAxis_->setRange(static_cast<double>(ticks.from()), static_cast<double>(ticks.to()));
 }
 
 void TrendChart::setLevelLine(QLineSeries* level, double value, const QString& label) {
@@ -202,6 +223,14 @@ void TrendChart::showStretches(std::vector<QLineSeries*>& pool,
         pool.push_back(more);
         added = true;
     }
+    // The first of a kind stays for its legend entry; series left over from
+    // a history with more gaps go.
+    const std::size_t kept = std::max<std::size_t>(1, static_cast<std::size_t>(stretches.size()));
+    while (pool.size() > kept) {
+        chart()->removeSeries(pool.back());
+        delete pool.back();
+        pool.pop_back();
+    }
     for (std::size_t i = 0; i < pool.size(); ++i) {
         const QList<QPointF> points = i < static_cast<std::size_t>(stretches.size())
                                           ? stretches[static_cast<qsizetype>(i)]
@@ -243,8 +272,14 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
     }
     if (to - from < (timed ? 60000 : 10)) from = to - (timed ? 60000 : 10);
     // The axis starts and ends on a tick; the columns cover all of it.
+    const QFontMetricsF labelMetrics(timeAxis_->labelsFont());
+    const TimeTicks ticks =
+        timed
+            ? timeTicks(from, to, std::max(1.0, width),
+                        [&](const QString& label) { return labelMetrics.horizontalAdvance(label); })
+            : TimeTicks{};
     const AxisScale across =
-        timed ? timeScale(from, to, QDateTime::fromMSecsSinceEpoch(from).offsetFromUtc())
+        timed ? AxisScale{static_cast<double>(ticks.from()), static_cast<double>(ticks.to()), 1}
               : linearScale(static_cast<double>(from), static_cast<double>(to));
     from = std::llround(across.min);
     to = std::llround(across.max);
@@ -306,12 +341,7 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
                  QStringLiteral("Fault threshold %1 mm Hg").arg(VacuumRule::kFaultThreshold));
 
     if (timed) {
-        timeAxis_->setFormat(to - from > 86400000  ? QStringLiteral("dd.MM. HH:mm")
-                             : across.step < 60000 ? QStringLiteral("HH:mm:ss")
-                                                   : QStringLiteral("HH:mm"));
-        timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(from),
-                            QDateTime::fromMSecsSinceEpoch(to));
-        timeAxis_->setTickCount(across.tickCount());
+        setTimeTicks(ticks);
     } else {
         numberAxis_->setRange(across.min, across.max);
         numberAxis_->setTickCount(across.tickCount());

@@ -7,9 +7,10 @@
 #include "ColumnReduction.h"
 #include "PlotMapping.h"
 #include "ReadingHistory.h"
+#include "TimeTicks.h"
 
 class QAbstractAxis;
-class QDateTimeAxis;
+class QCategoryAxis;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QLogValueAxis;
@@ -52,6 +53,8 @@ protected:
 private:
     void showHover(QPointF position, QPoint globalPosition);
     void useAxes(bool timed, bool logarithmic);
+    // Labels the time axis at `ticks`, each once.
+    void setTimeTicks(const TimeTicks& ticks);
     void setLevelLine(QLineSeries* line, double value, const QString& label);
     void placeLevelLabels();
     // Sets the stretches of one kind, adding series to `pool` as needed.
@@ -66,7 +69,7 @@ private:
     QLineSeries* faultLine_;
     QGraphicsSimpleTextItem* warningLabel_;
     QGraphicsSimpleTextItem* faultLabel_;
-    QDateTimeAxis* timeAxis_;
+    QCategoryAxis* timeAxis_;
     QValueAxis* numberAxis_;
     QValueAxis* linearAxis_;
     QLogValueAxis* logAxis_;

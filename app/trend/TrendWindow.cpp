@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -18,6 +19,8 @@
 #include <exception>
 
 #include "DataLogReader.h"
+#include "LogFormat.h"
+#include "LogLoader.h"
 #include "PictureNaming.h"
 #include "TrendChart.h"
 #include "TrendPicture.h"
@@ -26,6 +29,7 @@ namespace pravolix {
 namespace {
 
 constexpr int kLiveRedrawMs = 250;
+constexpr int kProgressSteps = 1000;
 const QString kPngFilter = QStringLiteral("PNG picture (*.png)");
 const QString kSvgFilter = QStringLiteral("SVG picture (*.svg)");
 
@@ -42,7 +46,9 @@ TrendFileDialogs standardTrendFileDialogs() {
         [](QWidget* parent, const QString& folder) {
             return QFileDialog::getOpenFileName(
                 parent, QStringLiteral("Open log"), folder,
-                QStringLiteral("Pravolix data logs (PRAVOLIX_*.txt);;All files (*)"));
+                QStringLiteral("Pravolix data logs (%1*.txt);;All files (*)")
+                    .arg(QLatin1String(kLogFilePrefix.data(),
+                                       static_cast<qsizetype>(kLogFilePrefix.size()))));
         },
         [](QWidget* parent, const QString& suggested) {
             QString filter = kPngFilter;
@@ -62,7 +68,8 @@ TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxe
       guard_(std::move(boxes), this),
       dialogs_(std::move(dialogs)),
       now_(std::move(now)),
-      live_(std::move(live)) {
+      live_(std::move(live)),
+      loader_(new LogLoader(this)) {
     setObjectName(QStringLiteral("TrendWindow"));
     setWindowTitle(QStringLiteral("Pravolix Trend"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/trend.png")));
@@ -71,6 +78,13 @@ TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxe
     liveRedraw_.setSingleShot(true);
     liveRedraw_.setInterval(kLiveRedrawMs);
     connect(&liveRedraw_, &QTimer::timeout, this, [this] { guard_.immediate([&] { redraw(); }); });
+    connect(loader_, &LogLoader::progressed, this, &TrendWindow::showProgress);
+    connect(loader_, &LogLoader::loaded, this,
+            [this](const std::shared_ptr<DataLog>& loaded) { showLog(loaded); });
+    connect(loader_, &LogLoader::failed, this, [this](const QString& message) {
+        showLoading(false);
+        guard_.immediate([&] { throw std::runtime_error(message.toStdString()); });
+    });
 }
 
 TrendWindow::~TrendWindow() = default;
@@ -88,6 +102,12 @@ void TrendWindow::build() {
     btnSavePicture_ = button(this, "btnSavePicture", QStringLiteral("&Save picture\u2026"));
     btnLive_ = button(this, "btnLive", QStringLiteral("&Back to live"));
     btnLive_->setEnabled(false);
+    btnCancelLoad_ = button(this, "btnCancelLoad", QStringLiteral("&Cancel"));
+    btnCancelLoad_->setToolTip(QStringLiteral("Stop opening the log; the view stays as it is"));
+    pbLoading_ = new QProgressBar(this);
+    pbLoading_->setObjectName(QStringLiteral("pbLoading"));
+    pbLoading_->setRange(0, kProgressSteps);
+    pbLoading_->setMaximumWidth(160);
     lbSource_ = new QLabel(this);
     lbSource_->setObjectName(QStringLiteral("lbSource"));
     // A long file name must not widen the window past the screen's edge.
@@ -96,6 +116,8 @@ void TrendWindow::build() {
     auto* bar = new QHBoxLayout;
     bar->addWidget(cbLogAxis_);
     bar->addWidget(lbSource_, 1);
+    bar->addWidget(pbLoading_);
+    bar->addWidget(btnCancelLoad_);
     bar->addWidget(btnLive_);
     bar->addWidget(btnOpenLog_);
     bar->addWidget(btnSavePicture_);
@@ -108,6 +130,8 @@ void TrendWindow::build() {
     connect(btnOpenLog_, &QPushButton::clicked, this, [this] { btnOpenLogClick(); });
     connect(btnSavePicture_, &QPushButton::clicked, this, [this] { btnSavePictureClick(); });
     connect(btnLive_, &QPushButton::clicked, this, [this] { btnLiveClick(); });
+    connect(btnCancelLoad_, &QPushButton::clicked, this, [this] { btnCancelLoadClick(); });
+    showLoading(loader_->loading());
 }
 
 void TrendWindow::addReading(const TakenReading& reading, bool gapBefore) {
@@ -223,31 +247,47 @@ void TrendWindow::cbLogAxisClick() {
 void TrendWindow::btnOpenLogClick() {
     guard_.immediate([&] {
         const QString path = dialogs_.chooseLog(this, logFolder_);
-        if (!path.isEmpty()) openLog(path);
+        if (path.isEmpty()) return;
+        loadingName_ = QFileInfo(path).fileName();
+        loader_->start(path, warningLevel_);
+        showLoading(true);
     });
 }
 
-void TrendWindow::openLog(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot open " + path.toStdString() + ": " +
-                                 file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    const QString name = QFileInfo(path).fileName();
-    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    try {
-        log_ = readDataLog(text, warningLevel_);
-        shownSerial_ = QString::fromLatin1(dataLogSerial(text));
-    } catch (const NotADataLog& error) {
-        throw std::runtime_error(name.toStdString() +
-                                 " is not a Pravolix data log: " + error.what());
+bool TrendWindow::loadingLog() const { return loader_->loading(); }
+
+void TrendWindow::showLoading(bool loading) {
+    if (!chart_) return;
+    pbLoading_->setVisible(loading);
+    btnCancelLoad_->setVisible(loading);
+    btnOpenLog_->setEnabled(!loading);
+    if (loading) {
+        // Busy until the first progress tells how far it got.
+        pbLoading_->setRange(0, 0);
+        pbLoading_->setToolTip(QStringLiteral("Opening %1").arg(loadingName_));
     }
-    shown_ = &log_;
-    shownName_ = name;
-    btnLive_->setEnabled(true);
-    redraw();
 }
 
+void TrendWindow::showProgress(qint64 bytesRead, qint64 size) {
+    if (!chart_ || size <= 0) return;
+    pbLoading_->setRange(0, kProgressSteps);
+    pbLoading_->setValue(static_cast<int>(std::min(bytesRead, size) * kProgressSteps / size));
+}
+
+void TrendWindow::showLog(const std::shared_ptr<DataLog>& loaded) {
+    showLoading(false);
+    log_ = std::move(loaded->history);
+    shownSerial_ = QString::fromLatin1(loaded->serial);
+    shown_ = &log_;
+    shownName_ = loadingName_;
+    btnLive_->setEnabled(true);
+    guard_.immediate([&] { redraw(); });
+}
+
+void TrendWindow::btnCancelLoadClick() {
+    loader_->cancel();
+    showLoading(false);
+}
 void TrendWindow::btnLiveClick() {
     guard_.immediate([&] {
         shown_ = &live_;

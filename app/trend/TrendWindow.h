@@ -16,10 +16,13 @@
 
 class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace pravolix {
 
+class LogLoader;
+struct DataLog;
 class TrendChart;
 
 // Where Open log… and Save picture… ask for a file, starting in `folder` or
@@ -56,7 +59,10 @@ public:
     void btnOpenLogClick();
     void btnSavePictureClick();
     void btnLiveClick();
+    void btnCancelLoadClick();
     void cbLogAxisClick();
+    // A log is being opened: its progress and Cancel stand in the window.
+    bool loadingLog() const;
 
     // Draws what is shown now; the live view also redraws on its own.
     void redraw();
@@ -73,7 +79,9 @@ protected:
 private:
     void build();
     void placeBeside(const QWidget* mainWindow);
-    void openLog(const QString& path);
+    void showLoading(bool loading);
+    void showLog(const std::shared_ptr<DataLog>& loaded);
+    void showProgress(qint64 bytesRead, qint64 size);
     void savePicture(QString path);
 
     const SettingsStore& store_;
@@ -87,6 +95,9 @@ private:
     ReadingHistory log_;
     const ReadingHistory* shown_ = &live_;
     QString shownName_;
+    // The name of the log being opened; shown once it is read.
+    QString loadingName_;
+    LogLoader* loader_;
     QString shownSerial_;
     QString logFolder_;
     QString deviceSerial_;
@@ -98,6 +109,8 @@ private:
     QPushButton* btnOpenLog_ = nullptr;
     QPushButton* btnSavePicture_ = nullptr;
     QPushButton* btnLive_ = nullptr;
+    QPushButton* btnCancelLoad_ = nullptr;
+    QProgressBar* pbLoading_ = nullptr;
     QLabel* lbSource_ = nullptr;
 };
 

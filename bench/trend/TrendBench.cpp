@@ -1,11 +1,14 @@
 // The trend's figures: the cost of appending a reading (time and heap
 // allocations), the memory of a 7-day run at Interval 100, and a full
 // redraw of the Trend window holding a million readings, with and without
-// gaps (run with QT_QPA_PLATFORM=offscreen or on a display).
+// gaps (run with QT_QPA_PLATFORM=offscreen or on a display). Given a data
+// log (bench_datalog writes one), also opens it in the Trend window and
+// prints the longest time the window's thread was held meanwhile.
 #include <QApplication>
 #include <QCheckBox>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -162,6 +165,44 @@ void redraw(const QString& ini, std::size_t gapEvery) {
     }
 }
 
+// Opens `path` through Open log… while a timer on the window's thread
+// notes every pause between its ticks.
+void openLog(const QString& ini, const QString& path) {
+    pravolix::SettingsStore store(ini.toStdString());
+    pravolix::TrendWindow window(store, std::make_shared<pravolix::MessageBoxes>(),
+                                 {[&](QWidget*, const QString&) { return path; },
+                                  [](QWidget*, const QString&) { return QString(); }});
+    window.resize(1200, 700);
+    window.show();
+    QApplication::processEvents();
+    QTimer tick;
+    tick.setInterval(5);
+    auto last = Clock::now();
+    double longest = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    });
+    tick.start();
+    const auto t0 = Clock::now();
+    window.btnOpenLogClick();
+    while (window.loadingLog()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double loaded = msSince(t0);
+    // The view is drawn by then; a few more ticks catch the pause it made.
+    const auto settle = Clock::now();
+    while (msSince(settle) < 300) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("open a log of %zu readings in the Trend window, 1200 x 700\n",
+                window.shownHistory().size());
+    std::printf("  until shown                    %.0f ms\n", loaded);
+    std::printf("  window's thread held at most   %.1f ms at a time\n", longest);
+    const double cpu0 = cpuMs();
+    const auto t1 = Clock::now();
+    window.redraw();
+    std::printf("  a redraw of it alone           %.1f ms (CPU %.1f ms)\n", msSince(t1),
+                cpuMs() - cpu0);
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -174,9 +215,13 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    QTemporaryDir dir;
+    if (argc > 1) {
+        openLog(dir.filePath(QStringLiteral("Pravolix.INI")), QString::fromLocal8Bit(argv[1]));
+        return 0;
+    }
     appendCost();
     sevenDays();
-    QTemporaryDir dir;
     for (const std::size_t gapEvery : {std::size_t{0}, std::size_t{1000}, std::size_t{250}})
         redraw(dir.filePath(QStringLiteral("Pravolix.INI")), gapEvery);
     return 0;

@@ -13,6 +13,7 @@
 #include "LogFormat.h"
 #include "PictureNaming.h"
 #include "TempDir.h"
+#include "TimeTicks.h"
 
 namespace pravolix::test {
 namespace {
@@ -41,45 +42,76 @@ INSTANTIATE_TEST_SUITE_P(
                       TickCase{"ReadingNumbers", 1, 7, {0, 2, 4, 6, 8}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Labels 7 pixels a character, on a plot of `width` pixels.
 struct TimeCase {
     const char* name;
-    QTime from;
-    QTime to;
-    std::vector<QTime> ticks;
+    QDateTime first;
+    QDateTime last;
+    double width;
+    std::vector<QString> labels;
 };
 
-class TimeTicks : public ::testing::TestWithParam<TimeCase> {};
+class TimeAxisTicks : public ::testing::TestWithParam<TimeCase> {};
 
-TEST_P(TimeTicks, FallOnRoundSecondsOrMinutes) {
-    const QDate day(2024, 1, 31);
-    const QTimeZone berlin("Europe/Berlin");
-    const QDateTime from(day, GetParam().from, berlin);
-    const QDateTime to(day, GetParam().to, berlin);
-    const AxisScale scale =
-        timeScale(from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(), from.offsetFromUtc());
-    std::vector<QTime> ticks;
-    for (const double tick : scale.ticks())
-        ticks.push_back(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(tick), berlin).time());
-    EXPECT_EQ(ticks, GetParam().ticks);
+TEST_P(TimeAxisTicks, AreTheFinestWhoseLabelsFitAndCoverTheData) {
+    const TimeCase& c = GetParam();
+    const auto textWidth = [](const QString& label) { return 7.0 * label.size(); };
+    const TimeTicks ticks =
+        timeTicks(c.first.toMSecsSinceEpoch(), c.last.toMSecsSinceEpoch(), c.width, textWidth);
+    EXPECT_EQ(ticks.labels, c.labels);
+    ASSERT_EQ(ticks.ticks.size(), ticks.labels.size());
+    // The axis starts and ends on a tick, within one step of the data.
+    EXPECT_LE(ticks.from(), c.first.toMSecsSinceEpoch());
+    EXPECT_GT(ticks.ticks[1], c.first.toMSecsSinceEpoch());
+    EXPECT_GE(ticks.to(), c.last.toMSecsSinceEpoch());
+    EXPECT_LT(ticks.ticks[ticks.ticks.size() - 2], c.last.toMSecsSinceEpoch());
+    for (const QString& label : ticks.labels)
+        EXPECT_LE(textWidth(label) + kTimeLabelSpacing, c.width / (ticks.ticks.size() + 1.0));
+}
+
+QDateTime at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, TimeTicks,
+    Table, TimeAxisTicks,
     ::testing::Values(TimeCase{"Minute",
-                               QTime(14, 25, 1),
-                               QTime(14, 26, 1),
-                               {QTime(14, 25, 0), QTime(14, 25, 15), QTime(14, 25, 30),
-                                QTime(14, 25, 45), QTime(14, 26, 0), QTime(14, 26, 15)}},
-                      TimeCase{"PumpDown",
-                               QTime(5, 44, 5),
-                               QTime(5, 47, 8),
-                               {QTime(5, 44, 0), QTime(5, 45, 0), QTime(5, 46, 0), QTime(5, 47, 0),
-                                QTime(5, 48, 0)}},
+                               at(2024, 1, 31, 14, 25, 1),
+                               at(2024, 1, 31, 14, 26, 1),
+                               650,
+                               {"14:25:00", "14:25:10", "14:25:20", "14:25:30", "14:25:40",
+                                "14:25:50", "14:26:00", "14:26:10"}},
                       TimeCase{"Shift",
-                               QTime(6, 10, 0),
-                               QTime(14, 5, 0),
-                               {QTime(6, 0), QTime(8, 0), QTime(10, 0), QTime(12, 0), QTime(14, 0),
-                                QTime(16, 0)}}),
+                               at(2024, 1, 31, 6, 10),
+                               at(2024, 1, 31, 14, 5),
+                               650,
+                               {"06:00", "07:00", "08:00", "09:00", "10:00", "11:00", "12:00",
+                                "13:00", "14:00", "15:00"}},
+                      TimeCase{"DaysAndHours",
+                               at(2024, 1, 31, 6, 0),
+                               at(2024, 2, 2, 18, 0),
+                               1200,
+                               {"31.01. 06:00", "31.01. 12:00", "31.01. 18:00", "01.02. 00:00",
+                                "01.02. 06:00", "01.02. 12:00", "01.02. 18:00", "02.02. 00:00",
+                                "02.02. 06:00", "02.02. 12:00", "02.02. 18:00"}},
+                      TimeCase{"DaysNarrow",
+                               at(2024, 1, 31, 6, 0),
+                               at(2024, 2, 2, 18, 0),
+                               650,
+                               {"31.01.", "01.02.", "02.02.", "03.02."}},
+                      // Two-week steps on Mondays; the clock change of 27.10. moves no tick.
+                      TimeCase{"Quarter",
+                               at(2024, 10, 3, 9, 30),
+                               at(2024, 12, 30, 17, 0),
+                               650,
+                               {"30.09.", "14.10.", "28.10.", "11.11.", "25.11.", "09.12.",
+                                "23.12.", "06.01."}},
+                      TimeCase{"Year",
+                               at(2024, 1, 15),
+                               at(2025, 1, 15),
+                               650,
+                               {"Jan 2024", "Mar 2024", "May 2024", "Jul 2024", "Sep 2024",
+                                "Nov 2024", "Jan 2025", "Mar 2025"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each reading's step after the one before (ms), and what happened in between.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DataLogFile.h"
@@ -123,8 +126,123 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 8 is not a reading: \"1000\""},
         BadFile{"TextAfterTheValue", kHeader + "742\r\n741 mm Hg\r\n",
                 "line 8 is not a reading: \"741 mm Hg\""},
-        BadFile{"BlankLine", kHeader + "742\r\n\r\n740\r\n", "line 8 is not a reading: \"\""}),
+        BadFile{"BlankLine", kHeader + "742\r\n\r\n740\r\n", "line 8 is not a reading: \"\""},
+        BadFile{"CutOffInARecord",
+                kHeader + "DATE;TIME;mm Hg\r\n31.01.2024;14:25:03;742\r\n31.01.2024;14:2",
+                "line 9 is not a reading: \"31.01.2024;14:2\""},
+        BadFile{"CutOffInTheHeader", "ORVANE PRAVOLIX LOG FILE\r\n---------",
+                "line 2 is not the data log header: \"---------\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every path through the reader, whatever part of the file its buffer holds.
+std::optional<DataLog> readInPieces(const std::string& bytes, std::size_t buffer,
+                                    std::vector<std::uint64_t>* progress = nullptr,
+                                    std::uint64_t stopAfter = ~std::uint64_t{0}) {
+    std::size_t at = 0;
+    const LogSource source = [&](char* into, std::size_t room) {
+        // A source that gives less than asked, as a pipe does.
+        const std::size_t count = std::min({room, bytes.size() - at, std::size_t{700}});
+        std::copy_n(bytes.data() + at, count, into);
+        at += count;
+        return count;
+    };
+    return readDataLog(
+        source, 100,
+        [&](std::uint64_t read) {
+            if (progress) progress->push_back(read);
+            return read < stopAfter;
+        },
+        buffer);
+}
+
+std::string longLog() {
+    // Several readings a second, silences, a clock set back.
+    std::vector<Logged> readings;
+    QDateTime time(QDate(2024, 1, 31), QTime(23, 0, 0));
+    for (int i = 0; i < 3000; ++i) {
+        readings.push_back({time, (i * 37) % 1099 - 99});
+        time = time.addMSecs(i % 500 == 499 ? 60250 : i % 900 == 899 ? -6750 : 250);
+    }
+    return writeLog({true, '\n', ':'}, readings);
+}
+
+TEST(DataLogReader, ReadsTheSameWhateverItsBufferHolds) {
+    const std::string bytes = longLog();
+    const ReadingHistory whole = readDataLog(bytes, 100);
+    ASSERT_EQ(whole.size(), 3000u);
+    for (const std::size_t buffer : {std::size_t{256}, std::size_t{257}, std::size_t{4099}}) {
+        const auto pieces = readInPieces(bytes, buffer);
+        ASSERT_TRUE(pieces);
+        EXPECT_EQ(pieces->serial, "PV000001");
+        ASSERT_EQ(pieces->history.size(), whole.size());
+        int gaps = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            const auto a = whole.at(i);
+            const auto b = pieces->history.at(i);
+            ASSERT_EQ(std::tie(a.position, a.value, a.state, a.gapBefore),
+                      std::tie(b.position, b.value, b.state, b.gapBefore))
+                << i << " with a buffer of " << buffer;
+            gaps += a.gapBefore;
+        }
+        EXPECT_EQ(gaps, 8) << "5 silences and 3 clocks set back";
+    }
+    // A bad line deep in the file is named the same way.
+    std::string bad = bytes;
+    bad.replace(bad.size() - 25 * 100, 1, "x");
+    std::string message;
+    try {
+        readDataLog(bad, 100);
+    } catch (const NotADataLog& error) {
+        message = error.what();
+    }
+    ASSERT_NE(message.find("is not a reading"), std::string::npos) << message;
+    for (const std::size_t buffer : {std::size_t{256}, std::size_t{300}})
+        EXPECT_THROW(
+            {
+                try {
+                    readInPieces(bad, buffer);
+                } catch (const NotADataLog& error) {
+                    EXPECT_EQ(error.what(), message);
+                    throw;
+                }
+            },
+            NotADataLog);
+}
+
+TEST(DataLogReader, TellsItsProgressAndStopsWhenTold) {
+    const std::string bytes = longLog();
+    std::vector<std::uint64_t> progress;
+    ASSERT_TRUE(readInPieces(bytes, 4096, &progress));
+    ASSERT_GT(progress.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), bytes.size());
+    progress.clear();
+    EXPECT_FALSE(readInPieces(bytes, 4096, &progress, 8192)) << "stopped";
+    EXPECT_LE(progress.back(), 3 * 4096u) << "soon after it was told";
+}
+
+// Runs with TZ=Europe/Berlin: each record's local time is what QDateTime
+// makes of it, through the hour the clock skips and the hour it repeats.
+TEST(DataLogReader, LocalTimesAcrossClockChanges) {
+    for (const QDate night : {QDate(2024, 3, 30), QDate(2024, 10, 26)}) {
+        std::vector<Logged> readings;
+        const QDateTime start(night, QTime(22, 0, 0));
+        for (int minutes = 0; minutes < 8 * 60; minutes += 7)
+            readings.push_back({start.addSecs(minutes * 60 + minutes % 60), 500});
+        ASSERT_NE(readings.front().time.offsetFromUtc(), readings.back().time.offsetFromUtc())
+            << "the clock changes in this night";
+        const ReadingHistory history = readDataLog(writeLog({true, ';', ':'}, readings), 100);
+        ASSERT_EQ(history.size(), readings.size());
+        std::int64_t previous = 0;
+        for (std::size_t i = 0; i < readings.size(); ++i) {
+            // The log keeps the wall clock only: an instant of the repeated
+            // hour reads back as QDateTime places that wall-clock time.
+            const QDateTime wall(readings[i].time.date(), readings[i].time.time());
+            previous = std::max<std::int64_t>(previous, wall.toMSecsSinceEpoch());
+            EXPECT_EQ(history.at(i).position, previous) << wall.toString().toStdString();
+        }
+    }
+}
 
 }  // namespace
 }  // namespace pravolix::test

@@ -60,6 +60,13 @@ protected:
         clock = clock.addSecs(1);
     }
 
+    // Opens the chosen log and waits until it is read, in the background.
+    void openChosenLog() {
+        window->btnOpenLogClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->loadingLog(); }, 60000));
+        QCoreApplication::processEvents();
+    }
+
     QChart* chart() const { return window->chart()->chart(); }
     QXYSeries* series(const char* name) const {
         for (QAbstractSeries* s : chart()->series())
@@ -154,7 +161,7 @@ TEST_F(TrendWindowTest, OpenLogShowsItWhileTheRunGoesOnThenBackToLive) {
     feed(700, ReadingState::VacuumOk);
     logChoice = QString::fromStdString(
         writeLog(dir.file("PRAVOLIX_240201_080000.txt"), {true, ';', ':'}, 300));
-    window->btnOpenLogClick();
+    openChosenLog();
     ASSERT_TRUE(boxes->errors.empty()) << boxes->errors[0];
     EXPECT_EQ(window->shownHistory().size(), 300u);
     EXPECT_EQ(control<QLabel>("lbSource")->text(), "PRAVOLIX_240201_080000.txt: 300 readings");
@@ -174,7 +181,7 @@ TEST_F(TrendWindowTest, OpenLogShowsItWhileTheRunGoesOnThenBackToLive) {
 TEST_F(TrendWindowTest, BadFileGivesTheMessageAndPlotsNothing) {
     logChoice = QString::fromStdString(dir.file("notes.txt"));
     writeFile(dir.file("notes.txt"), "ORVANE PRAVOLIX LOG FILE\r\nshopping list\r\n");
-    window->btnOpenLogClick();
+    openChosenLog();
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_EQ(boxes->errors[0],
               "notes.txt is not a Pravolix data log: line 2 is not the data log header: "
@@ -184,9 +191,21 @@ TEST_F(TrendWindowTest, BadFileGivesTheMessageAndPlotsNothing) {
     EXPECT_FALSE(control<QPushButton>("btnLive")->isEnabled());
 
     logChoice = QString::fromStdString(dir.file("missing.txt"));
-    window->btnOpenLogClick();
+    openChosenLog();
     ASSERT_EQ(boxes->errors.size(), 2u);
     EXPECT_NE(boxes->errors[1].find("Cannot open"), std::string::npos) << boxes->errors[1];
+
+    // A log cut off in the middle of a line, as when its disk filled.
+    const std::string path = writeLog(dir.file("PRAVOLIX_240201_080000.txt"), {true, ';', ':'}, 5);
+    const std::string whole = readFile(path);
+    writeFile(path, whole.substr(0, whole.size() - 9));
+    logChoice = QString::fromStdString(path);
+    openChosenLog();
+    ASSERT_EQ(boxes->errors.size(), 3u);
+    EXPECT_EQ(boxes->errors[2],
+              "PRAVOLIX_240201_080000.txt is not a Pravolix data log: line 12 is not a reading: "
+              "\"01.02.2024;08:00\"");
+    EXPECT_EQ(&window->shownHistory(), &window->liveHistory());
 }
 
 TEST_F(TrendWindowTest, SavePictureAsPngAndSvg) {
@@ -249,7 +268,7 @@ TEST_F(TrendWindowTest, AnOpenedLogBreaksItsLineAtItsGap) {
     for (int i = 0; i < 12; ++i)
         log.write(format.record(std::to_string(700 - 10 * i), clock.addSecs(i < 5 ? i : i + 22)));
     log.close();
-    window->btnOpenLogClick();
+    openChosenLog();
     ASSERT_TRUE(boxes->errors.empty()) << boxes->errors[0];
     expectOneBreakAt(chart(), window->shownHistory(), 5);
 
@@ -355,7 +374,7 @@ TEST_F(TrendWindowTest, PictureHasATitleAndIsNamedAfterTheMonitorInTheLogFolder)
 
     logChoice = QString::fromStdString(
         writeLog(dir.file("PRAVOLIX_240201_080000.txt"), {true, ';', ':'}, 60));
-    window->btnOpenLogClick();
+    openChosenLog();
     EXPECT_EQ(logFolderOffered, logFolder) << "Open log… starts where logs are written";
     window->btnSavePictureClick();
     EXPECT_EQ(pictureOffered, logFolder + "/PRAVOLIX_PV000001_240202_093005.png")
