@@ -8,6 +8,8 @@ struct mosquitto;
 
 namespace pravolix::mqtt {
 
+class WakeSignal;
+
 // Where and how to reach the broker.
 struct BrokerOptions {
     std::string host;
@@ -46,6 +48,8 @@ public:
     std::string startConnect();
     // Runs the network for at most `wait`; the reason when the link broke.
     std::string run(std::chrono::milliseconds wait);
+    // The same, but the wait also ends as soon as `wake` is notified.
+    std::string run(std::chrono::milliseconds wait, WakeSignal& wake);
     // Hands one QoS 1 message to the link; its id, or -1 when the link is gone.
     int publish(const std::string& topic, const std::string& payload, bool retain);
     // Sends a DISCONNECT: the broker drops the Will.
