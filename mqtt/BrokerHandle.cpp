@@ -84,14 +84,14 @@ std::string BrokerHandle::run(std::chrono::milliseconds wait) {
     return rc == MOSQ_ERR_SUCCESS ? std::string() : describe(rc);
 }
 
-std::string BrokerHandle::run(std::chrono::milliseconds wait, WakeSignal& wake) {
-    // Waits on what libmosquitto's own loop would wait on, plus the wake;
-    // the loop then only does the work, without waiting again.
+std::string BrokerHandle::run(std::chrono::milliseconds wait, WakeSignal* wake, bool awaitAnswers) {
+    // The waiting is ours; libmosquitto's loop then only does the work.
     if (const int socket = mosquitto_socket(mosq_); socket >= 0) {
-        const short events = POLLIN | (mosquitto_want_write(mosq_) ? POLLOUT : 0);
-        pollfd watched[] = {{socket, events, 0}, {wake.fd(), POLLIN, 0}};
+        const short events = static_cast<short>((awaitAnswers ? POLLIN : 0) |
+                                                (mosquitto_want_write(mosq_) ? POLLOUT : 0));
+        pollfd watched[] = {{socket, events, 0}, {wake ? wake->fd() : -1, POLLIN, 0}};
         if (poll(watched, 2, static_cast<int>(wait.count())) > 0 && (watched[1].revents & POLLIN))
-            wake.drain();
+            wake->drain();
     }
     return run(std::chrono::milliseconds(0));
 }

@@ -13,9 +13,14 @@ namespace {
 using Clock = Publisher::Shared::Clock;
 using std::chrono::milliseconds;
 
-// How long one turn of the network loop may wait for the broker when nothing
-// else wakes it: a queued reading, a state or the close wake it at once.
+// How long one turn of the network loop may wait when nothing wakes it; also
+// how late the broker's acknowledgements and a broken link may be noticed.
 constexpr milliseconds kIdleTurn{1000};
+// Readings that come closer together than this go out together: a station
+// at Interval 100 wakes this thread four times a second, not ten (or twenty,
+// with the acknowledgements). A reading that finds the thread idle goes out
+// at once; none waits longer than this.
+constexpr milliseconds kBatchSpan{250};
 // The last turn, after the DISCONNECT.
 constexpr milliseconds kHangUpTurn{20};
 
@@ -109,6 +114,8 @@ private:
         refusal_.clear();
         connected_ = false;
         offlineAcknowledged_ = false;
+        nextBatch_ = {};
+        backlog_ = false;
         handle_ = std::make_unique<BrokerHandle>(shared_->options, *this, shared_->topics.status,
                                                  "offline");
         attemptStarted_ = Clock::now();
@@ -117,8 +124,21 @@ private:
     }
 
     void turn() {
-        if (connected_) pump();
-        std::string reason = handle_->run(nextWait(), shared_->wakeSignal);
+        bool closing = false;
+        {
+            std::lock_guard lock(shared_->mutex);
+            closing = shared_->finishBy.has_value();
+        }
+        if (connected_ && (closing || backlog_ || Clock::now() >= nextBatch_)) pump();
+        // Within a batch's span what is queued waits for the span's end, so the
+        // wake is not watched. The close and a backlog wait for no batch; they
+        // go on as the acknowledgements come.
+        const bool batching = connected_ && !closing && !backlog_ && Clock::now() < nextBatch_;
+        milliseconds wait = nextWait();
+        if (batching)
+            wait = std::min(wait, std::chrono::ceil<milliseconds>(nextBatch_ - Clock::now()));
+        std::string reason = handle_->run(wait, batching ? nullptr : &shared_->wakeSignal,
+                                          !connected_ || closing || backlog_);
         // The broker's own refusal says more than the broken link it leaves.
         if (!refusal_.empty() || reason.empty()) reason = refusal_.empty() ? failure_ : refusal_;
         if (reason.empty() && !connected_ &&
@@ -161,7 +181,12 @@ private:
                 ++shared_->inFlightReadings;
             }
             closing = shared_->finishBy.has_value() && shared_->queue.empty();
+            // More wait than the window lets out.
+            backlog_ = !shared_->queue.empty();
         }
+        // The next batch goes a span after this one; after a turn that sent
+        // nothing, the next reading goes at once.
+        if (!batch_.empty()) nextBatch_ = Clock::now() + kBatchSpan;
         if (state) send(Kind::Control, {shared_->topics.state, std::move(*state), true});
         for (OutgoingMessage& reading : batch_) send(Kind::Reading, std::move(reading));
         if (closing && !offlineSent_) {
@@ -216,10 +241,12 @@ private:
     milliseconds retry_;
     Clock::time_point nextAttempt_ = Clock::now();
     Clock::time_point attemptStarted_;
+    Clock::time_point nextBatch_;
     std::string failure_;
     std::string refusal_;
     std::uint64_t dropped_ = 0;
     bool connected_ = false;
+    bool backlog_ = false;
     bool offlineSent_ = false;
     bool offlineAcknowledged_ = false;
 };
