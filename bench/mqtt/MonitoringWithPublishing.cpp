@@ -10,8 +10,6 @@
 //
 // MQTT_MODULE is the plant network module to load (default: the one built
 // beside this benchmark), so two builds of it can be compared in one sitting.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
@@ -27,24 +25,13 @@
 #include "D2xxLibrary.h"
 #include "MainForm.h"
 #include "MosquittoBroker.h"
+#include "ProcessFigures.h"
 #include "TestSubscriber.h"
 
 namespace {
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
+using pravolix::bench::cpuSeconds;
+using pravolix::bench::residentKiB;
 
 // What one run measured, as the child prints it and the parent reads it.
 struct RunFigures {

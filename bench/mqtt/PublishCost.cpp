@@ -2,8 +2,6 @@
 // allocations on the caller's thread), and 50 stations at Interval 100 on one
 // local mosquitto for a minute (every message counted at a subscriber, CPU
 // per station). Starts its own broker on 127.0.0.1.
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
@@ -16,6 +14,7 @@
 
 #include "MosquittoBroker.h"
 #include "Payloads.h"
+#include "ProcessFigures.h"
 #include "Publisher.h"
 #include "TestSubscriber.h"
 
@@ -25,12 +24,7 @@ std::atomic<long> allocations{0};
 // The caller's own, apart from what the publisher's thread allocates meanwhile.
 thread_local long threadAllocations = 0;
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using pravolix::bench::cpuSeconds;
 
 using namespace pravolix::mqtt;
 using Clock = std::chrono::steady_clock;
