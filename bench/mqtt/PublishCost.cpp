@@ -76,6 +76,18 @@ void oneReading(std::uint16_t port) {
     std::printf("  heap allocations per reading     %.2f on the calling thread\n", onThread);
     std::printf("                                   %.2f with the publisher's thread's\n",
                 perReading);
+    // As a station sends them: one at a time, the publisher's thread idle or
+    // between batches, so no call meets it holding the queue.
+    constexpr int kPaced = 100;
+    Clock::duration spent{};
+    for (int n = 0; n < kPaced; ++n) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto callStarted = Clock::now();
+        publisher.publishReading(readingPayload(taken[static_cast<std::size_t>(n)]));
+        spent += Clock::now() - callStarted;
+    }
+    std::printf("  time per reading, one every 20 ms %.2f us (%d readings)\n",
+                std::chrono::duration<double, std::micro>(spent).count() / kPaced, kPaced);
 }
 
 void fiftyStations(std::uint16_t port, int runSeconds) {

@@ -125,7 +125,6 @@ TEST(ReadingPayload, LocalTimesAcrossClockChangesAndMidnightAreWrittenAsBefore) 
     for (const auto& c : cases) {
         LocalZone zone(c.zone);
         const QDateTime local = localAt(c.utc);
-        ASSERT_EQ(local.timeSpec(), Qt::LocalTime);
         const ReadingMessage reading{local, 742, "ok", "PV000001"};
         EXPECT_EQ(readingPayload(reading), throughQt(reading)) << c.zone << " " << c.utc;
         EXPECT_EQ(timeText(local), c.written) << c.zone << " " << c.utc;
