@@ -1,11 +1,14 @@
 #include "BrokerHandle.h"
 
 #include <mosquitto.h>
+#include <poll.h>
 
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+
+#include "WakeSignal.h"
 
 namespace pravolix::mqtt {
 
@@ -79,6 +82,18 @@ std::string BrokerHandle::startConnect() {
 std::string BrokerHandle::run(std::chrono::milliseconds wait) {
     const int rc = mosquitto_loop(mosq_, static_cast<int>(wait.count()), kPacketsPerTurn);
     return rc == MOSQ_ERR_SUCCESS ? std::string() : describe(rc);
+}
+
+std::string BrokerHandle::run(std::chrono::milliseconds wait, WakeSignal* wake, bool awaitAnswers) {
+    // The waiting is ours; libmosquitto's loop then only does the work.
+    if (const int socket = mosquitto_socket(mosq_); socket >= 0) {
+        const short events = static_cast<short>((awaitAnswers ? POLLIN : 0) |
+                                                (mosquitto_want_write(mosq_) ? POLLOUT : 0));
+        pollfd watched[] = {{socket, events, 0}, {wake ? wake->fd() : -1, POLLIN, 0}};
+        if (poll(watched, 2, static_cast<int>(wait.count())) > 0 && (watched[1].revents & POLLIN))
+            wake->drain();
+    }
+    return run(std::chrono::milliseconds(0));
 }
 
 int BrokerHandle::publish(const std::string& topic, const std::string& payload, bool retain) {

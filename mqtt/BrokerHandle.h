@@ -8,6 +8,8 @@ struct mosquitto;
 
 namespace pravolix::mqtt {
 
+class WakeSignal;
+
 // Where and how to reach the broker.
 struct BrokerOptions {
     std::string host;
@@ -46,6 +48,10 @@ public:
     std::string startConnect();
     // Runs the network for at most `wait`; the reason when the link broke.
     std::string run(std::chrono::milliseconds wait);
+    // Waits at most `wait` for `wake` (when given), for the broker's answers
+    // (when `awaitAnswers`; a link that breaks always ends the wait) and for
+    // room to write what is queued; then runs the network without waiting.
+    std::string run(std::chrono::milliseconds wait, WakeSignal* wake, bool awaitAnswers);
     // Hands one QoS 1 message to the link; its id, or -1 when the link is gone.
     int publish(const std::string& topic, const std::string& payload, bool retain);
     // Sends a DISCONNECT: the broker drops the Will.

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "JsonText.h"
+
 namespace pravolix::mqtt {
 
 namespace {
@@ -17,9 +19,11 @@ std::string compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
-}  // namespace
+// The reading payload's fixed text, the time and the value, with room to spare.
+constexpr std::size_t kReadingPayloadRoom = 96;
 
-std::string readingPayload(const ReadingMessage& reading) {
+// The general form, for what the hand-written one does not cover.
+std::string readingPayloadThroughQt(const ReadingMessage& reading) {
     // A local time is written with its offset, so readers need not know the station's zone.
     const QDateTime time = reading.time.toOffsetFromUtc(reading.time.offsetFromUtc());
     return compact({{"time", time.toString(Qt::ISODateWithMs)},
@@ -27,6 +31,33 @@ std::string readingPayload(const ReadingMessage& reading) {
                     {"unit", "mmHg"},
                     {"state", QString::fromStdString(reading.state)},
                     {"serial", latin1(reading.serial)}});
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::string readingPayload(const ReadingMessage& reading) {
+    // Written by hand, once per reading, with the keys in the order the JSON
+    // writer sorts them; one allocation for the usual serial and state.
+    // The state is read as UTF-8 by the general form, so only an ASCII one is
+    // written here.
+    if (!isAscii(reading.state)) return readingPayloadThroughQt(reading);
+    std::string payload;
+    payload.reserve(kReadingPayloadRoom + reading.state.size() + 2 * reading.serial.size());
+    payload += R"({"serial":)";
+    json::appendLatin1String(payload, reading.serial);
+    payload += R"(,"state":)";
+    json::appendLatin1String(payload, reading.state);
+    payload += R"(,"time":")";
+    if (!json::appendIsoTime(payload, reading.time)) return readingPayloadThroughQt(reading);
+    payload += R"(","unit":"mmHg","value":)";
+    json::appendInteger(payload, reading.value);
+    payload += '}';
+    return payload;
 }
 
 std::uint32_t expireAfterSeconds(std::uint32_t intervalMs) {

@@ -1,5 +1,7 @@
 #include "Publisher.h"
 
+#include <utility>
+
 #include "PublisherShared.h"
 
 namespace pravolix::mqtt {
@@ -21,16 +23,26 @@ Publisher::Publisher(BrokerOptions options, StationTopics topics, std::string di
 Publisher::~Publisher() { finish(); }
 
 void Publisher::publishReading(std::string payload) {
-    std::lock_guard lock(shared_->mutex);
-    if (shared_->finishBy) return;
-    shared_->queue.push({shared_->topics.reading, std::move(payload), false});
+    bool wake = false;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->finishBy) return;
+        shared_->queue.push({shared_->topics.reading, std::move(payload), false});
+        wake = !std::exchange(shared_->wakeSent, true);
+    }
+    if (wake) shared_->wakeSignal.notify();
 }
 
 void Publisher::publishState(std::string state) {
-    std::lock_guard lock(shared_->mutex);
-    if (shared_->state == state) return;
-    shared_->state = std::move(state);
-    shared_->stateSent = false;
+    bool wake = false;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->state == state) return;
+        shared_->state = std::move(state);
+        shared_->stateSent = false;
+        wake = !std::exchange(shared_->wakeSent, true);
+    }
+    if (wake) shared_->wakeSignal.notify();
 }
 
 std::size_t Publisher::waiting() const {
@@ -49,6 +61,7 @@ void Publisher::finish(std::chrono::milliseconds budget) {
     const auto deadline = Shared::Clock::now() + budget;
     shared_->finishBy = deadline;
     shared_->wake.notify_all();
+    shared_->wakeSignal.notify();
     // A little beyond the thread's own deadline, for it to hang up.
     const bool ended = shared_->wake.wait_until(lock, deadline + std::chrono::milliseconds(200),
                                                 [&] { return shared_->done; });

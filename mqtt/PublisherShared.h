@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Publisher.h"
+#include "WakeSignal.h"
 
 namespace pravolix::mqtt {
 
@@ -32,7 +33,13 @@ struct Publisher::Shared {
     const std::string discovery;
 
     mutable std::mutex mutex;
+    // Wakes the thread while it waits for the backoff to pass.
     std::condition_variable wake;
+    // Wakes the thread while it waits on the broker's socket.
+    WakeSignal wakeSignal;
+    // Set by whoever notified wakeSignal, cleared when the thread takes what
+    // waits: one wake per batch, not one per message.
+    bool wakeSent = false;
     Listener listener;
     Limits limits;
     PendingQueue queue;

@@ -12,18 +12,13 @@
 
 #include "D2xxLibrary.h"
 #include "MainForm.h"
+#include "ProcessFigures.h"
 
 namespace {
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
+using pravolix::bench::residentKiB;
 
 }  // namespace
 

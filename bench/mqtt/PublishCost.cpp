@@ -2,8 +2,6 @@
 // allocations on the caller's thread), and 50 stations at Interval 100 on one
 // local mosquitto for a minute (every message counted at a subscriber, CPU
 // per station). Starts its own broker on 127.0.0.1.
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
@@ -16,19 +14,17 @@
 
 #include "MosquittoBroker.h"
 #include "Payloads.h"
+#include "ProcessFigures.h"
 #include "Publisher.h"
 #include "TestSubscriber.h"
 
 namespace {
 
 std::atomic<long> allocations{0};
+// The caller's own, apart from what the publisher's thread allocates meanwhile.
+thread_local long threadAllocations = 0;
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using pravolix::bench::cpuSeconds;
 
 using namespace pravolix::mqtt;
 using Clock = std::chrono::steady_clock;
@@ -46,24 +42,52 @@ ReadingMessage reading(int n) {
     return {QDateTime::currentDateTime(), 760 - n % 700, "ok", "PV000001"};
 }
 
+// Readings as the session takes them, 100 ms apart in local time; made
+// before the clock starts, as taking the time is the session's cost.
+std::vector<ReadingMessage> readings(int count) {
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    std::vector<ReadingMessage> made;
+    made.reserve(count);
+    for (int n = 0; n < count; ++n)
+        made.push_back(
+            {QDateTime::fromMSecsSinceEpoch(start + 100LL * n), 760 - n % 700, "ok", "PV000001"});
+    return made;
+}
+
 void oneReading(std::uint16_t port) {
     const StationTopics topics = StationTopics::make("pravolix", "PV000001");
     Publisher publisher(localBroker(port, 0), topics, "{}", nullptr);
     constexpr int kReadings = 20'000;
+    const std::vector<ReadingMessage> taken = readings(kReadings);
     // Warm the queue's blocks and the clock's time zone data first.
     for (int n = 0; n < 1000; ++n) publisher.publishReading(readingPayload(reading(n)));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const long allocationsBefore = allocations;
+    const long threadAllocationsBefore = threadAllocations;
     const auto started = Clock::now();
-    for (int n = 0; n < kReadings; ++n) publisher.publishReading(readingPayload(reading(n)));
+    for (const ReadingMessage& message : taken) publisher.publishReading(readingPayload(message));
     const double micros =
         std::chrono::duration<double, std::micro>(Clock::now() - started).count() / kReadings;
     const double perReading = double(allocations - allocationsBefore) / kReadings;
+    const double onThread = double(threadAllocations - threadAllocationsBefore) / kReadings;
     std::printf("one reading, on the window's thread (JSON payload + queue), %d readings\n",
                 kReadings);
     std::printf("  time per reading                 %.2f us\n", micros);
-    std::printf("  heap allocations per reading     %.1f (the publisher's thread included)\n",
+    std::printf("  heap allocations per reading     %.2f on the calling thread\n", onThread);
+    std::printf("                                   %.2f with the publisher's thread's\n",
                 perReading);
+    // As a station sends them: one at a time, the publisher's thread idle or
+    // between batches, so no call meets it holding the queue.
+    constexpr int kPaced = 100;
+    Clock::duration spent{};
+    for (int n = 0; n < kPaced; ++n) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto callStarted = Clock::now();
+        publisher.publishReading(readingPayload(taken[static_cast<std::size_t>(n)]));
+        spent += Clock::now() - callStarted;
+    }
+    std::printf("  time per reading, one every 20 ms %.2f us (%d readings)\n",
+                std::chrono::duration<double, std::micro>(spent).count() / kPaced, kPaced);
 }
 
 void fiftyStations(std::uint16_t port, int runSeconds) {
@@ -106,6 +130,7 @@ void fiftyStations(std::uint16_t port, int runSeconds) {
 
 void* operator new(std::size_t size) {
     ++allocations;
+    ++threadAllocations;
     if (void* block = std::malloc(size ? size : 1)) return block;
     throw std::bad_alloc();
 }

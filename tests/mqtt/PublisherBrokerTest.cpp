@@ -86,6 +86,28 @@ TEST_F(ConnectedPublisher, FinishSendsWhatWaitsThenOfflineWithinTwoSeconds) {
     EXPECT_EQ(status.back().payload, "offline");
 }
 
+// Readings that come close together go out together, a little later; the
+// close waits for no such batch.
+TEST_F(ConnectedPublisher, ReadingsQueuedBetweenBatchesGoOutAtTheClose) {
+    publisher->publishReading(numberedReading(0));
+    ASSERT_EQ(subscriber.waitFor(testTopics().reading, 1).size(), 1u);
+    publisher->publishReading(numberedReading(1));
+    publisher->publishReading(numberedReading(2));
+    publisher->publishState("stopped");
+    const auto started = std::chrono::steady_clock::now();
+    publisher->finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_EQ(
+        payloads(subscriber.waitFor(testTopics().reading, 3)),
+        (std::vector<std::string>{numberedReading(0), numberedReading(1), numberedReading(2)}));
+    EXPECT_EQ(payloads(subscriber.waitFor(testTopics().state, 1)),
+              std::vector<std::string>{"stopped"});
+    const auto status = subscriber.waitFor(testTopics().status, 2);
+    ASSERT_EQ(status.size(), 2u);
+    EXPECT_EQ(status.back().payload, "offline");
+    EXPECT_EQ(publisher->waiting(), 0u);
+}
+
 // The broker away for 10 s while a reading comes every 100 ms: every one of
 // them arrives once it is back, in order (a reading the broker had taken but
 // not acknowledged may come twice).
