@@ -24,7 +24,6 @@ Station::Station(std::string serial, d2xx::Functions d2xx, const ServiceConfig& 
     mailer_ = mailer.get();
     session_->setWarningSender(std::move(mailer));
     applySettings(config);
-    startPublishing(config);
 
     resume_.setSingleShot(true);
     connect(&resume_, &QTimer::timeout, this, [this] {

@@ -39,6 +39,9 @@ public:
 
     // Opens the monitor and starts the requests; false when it cannot be opened.
     bool start();
+    // The station on the broker, when the settings ask for it; after start(),
+    // so the broker's link never holds up READY=1.
+    void publish(const ServiceConfig& config) { startPublishing(config); }
     // New settings: the session's, the mail server's, the broker's; the open
     // log stays open.
     void reconfigure(const ServiceConfig& config);

@@ -18,6 +18,7 @@ StationThread::StationThread(const std::string& serial, d2xx::Functions d2xx,
             journal(Priority::Err, QString::fromStdString(serial_ + ": " + error.what()));
         }
         if (opened) opened(started);
+        if (started) station_->publish(config);
     });
 }
 
