@@ -57,8 +57,9 @@ void Service::scan() {
 }
 
 void Service::addStation(const std::string& serial) {
-    journal(Priority::Info,
-            QStringLiteral("Found the monitor %1").arg(QString::fromStdString(serial)));
+    if (announced_.insert(serial).second)
+        journal(Priority::Info,
+                QStringLiteral("Found the monitor %1").arg(QString::fromStdString(serial)));
     starting_[serial] = true;
     stations_[serial] = std::make_unique<StationThread>(
         serial, options_.d2xx, config_, options_.clocks, failures_, [this, serial](bool success) {

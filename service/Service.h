@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "D2XXUnit.h"
@@ -61,6 +62,9 @@ private:
     MonitorPort scanPort_;
     std::map<std::string, std::unique_ptr<StationThread>> stations_;
     std::map<std::string, bool> starting_;
+    // Serials already named in the journal: one that cannot be opened is
+    // tried at every scan, but found only once.
+    std::set<std::string> announced_;
     bool ready_ = false;
     QString lastStatus_;
     QTimer scanTimer_;
