@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "KernelSerialPort.h"
@@ -20,22 +21,28 @@ namespace pravolix::d2xx {
 namespace {
 
 KernelSerialDriver* live = nullptr;
+// Monitors watched from several threads share the one driver and its lists.
+std::mutex callLock;
 
 template <auto Method, typename... Args>
 Status PRAVOLIX_FTAPI forward(Args... args) {
+    std::lock_guard lock(callLock);
     return live ? (live->*Method)(args...) : kNotLoaded;
 }
 
 Status PRAVOLIX_FTAPI setDtr(Handle handle) {
+    std::lock_guard lock(callLock);
     return live ? live->setModemLine(handle, TIOCM_DTR) : kNotLoaded;
 }
 
 Status PRAVOLIX_FTAPI setRts(Handle handle) {
+    std::lock_guard lock(callLock);
     return live ? live->setModemLine(handle, TIOCM_RTS) : kNotLoaded;
 }
 
 Status PRAVOLIX_FTAPI writeEntry(Handle handle, void* buffer, std::uint32_t count,
                                  std::uint32_t* done) {
+    std::lock_guard lock(callLock);
     return live ? live->write(handle, buffer, count, done) : kNotLoaded;
 }
 

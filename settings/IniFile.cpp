@@ -113,17 +113,40 @@ std::string unquoteIniValue(std::string_view stored) {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
-std::optional<std::string> IniFile::read(std::string_view section, std::string_view key) const {
+namespace {
+
+struct FoundKey {
+    std::string value;
+    int line = 0;
+};
+
+std::optional<FoundKey> findKey(const std::string& path, std::string_view section,
+                                std::string_view key) {
     bool unreadable = false;
-    const auto content = readWholeFile(path_, unreadable);
+    const auto content = readWholeFile(path, unreadable);
     if (!content) return std::nullopt;
     const auto lines = splitLines(*content);
     for (std::size_t i = findSection(lines, section) + 1; i < lines.size(); ++i) {
         if (sectionName(lines[i].text)) break;
         const auto entry = keyValue(lines[i].text);
-        if (entry && sameName(entry->first, key)) return unquoteIniValue(entry->second);
+        if (entry && sameName(entry->first, key))
+            return FoundKey{unquoteIniValue(entry->second), static_cast<int>(i) + 1};
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> IniFile::read(std::string_view section, std::string_view key) const {
+    auto found = findKey(path_, section, key);
+    if (!found) return std::nullopt;
+    return std::move(found->value);
+}
+
+std::optional<int> IniFile::lineOf(std::string_view section, std::string_view key) const {
+    const auto found = findKey(path_, section, key);
+    if (!found) return std::nullopt;
+    return found->line;
 }
 
 void IniFile::write(std::string_view section, std::string_view key, std::string_view value) const {

@@ -18,6 +18,8 @@ public:
 
     // Absent file, section or key: nullopt.
     std::optional<std::string> read(std::string_view section, std::string_view key) const;
+    // The 1-based line of the key `read` takes its value from; nullopt as for `read`.
+    std::optional<int> lineOf(std::string_view section, std::string_view key) const;
 
     // Replaces or adds one key, leaving every other line as it was. The new
     // text goes to a temporary file that then replaces the old one, so a

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pravolix {
 
@@ -50,6 +51,13 @@ struct PlantNetworkSettings {
     // Every choice but Off encrypts: MQTT offers no upgrade of a plain link.
     static bool encrypted(MailTls tls) { return tls != MailTls::Off; }
     static std::uint16_t defaultPort(MailTls tls) { return encrypted(tls) ? kTlsPort : kPlainPort; }
+};
+
+// The station service's own section.
+struct ServiceSettings {
+    std::vector<std::string> Serials;  // empty: every monitor found
+    std::string LogDir = "/var/lib/pravolix";
+    std::uint32_t ReArm = 10;  // minutes at or below the warning level before the next e-mail
 };
 
 // The Trend window's own section.

@@ -1,7 +1,10 @@
 #include "SettingsStore.h"
 
+#include <QFileInfo>
 #include <exception>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "IntegerText.h"
 
@@ -14,6 +17,7 @@ constexpr std::string_view kConfig = "Config";
 constexpr std::string_view kMail = "Mail";
 constexpr std::string_view kTrend = "Trend";
 constexpr std::string_view kMqtt = "MQTT";
+constexpr std::string_view kService = "Service";
 constexpr std::size_t kMaxTextLength = 2047;
 
 std::string_view tlsName(MailTls tls) {
@@ -36,7 +40,95 @@ MailTls tlsFromName(std::string_view name) {
     return MailTls::Auto;
 }
 
+std::vector<std::string> commaList(std::string_view text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos) comma = text.size();
+        std::string_view item = text.substr(start, comma - start);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+            item.remove_prefix(1);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+        if (!item.empty()) items.emplace_back(item);
+        start = comma + 1;
+    }
+    return items;
+}
+
+enum class Kind { Integer, Flag, Separator, Tls, SerialList, AbsolutePath };
+
+struct StrictRule {
+    std::string_view section;
+    std::string_view key;
+    Kind kind;
+    std::int64_t least = 0;
+    std::int64_t most = 0;
+};
+
+// Every key whose value can be wrong; texts (names, addresses, hosts) cannot.
+constexpr StrictRule kStrictRules[] = {
+    {kSystem, "Interval", Kind::Integer, 50, 3'600'000},
+    {kSystem, "UseTimeStamp", Kind::Flag},
+    {kSystem, "Separator", Kind::Separator},
+    {kConfig, "Delay", Kind::Integer, 0, 65535},
+    {kConfig, "WLevel", Kind::Integer, 0, 65535},
+    {kConfig, "UseEM", Kind::Flag},
+    {kMail, "EMPort", Kind::Integer, 1, 65535},
+    {kMail, "EMTls", Kind::Tls},
+    {kMqtt, "UseMQ", Kind::Flag},
+    {kMqtt, "MQPort", Kind::Integer, 1, 65535},
+    {kMqtt, "MQTls", Kind::Tls},
+    {kService, "Serials", Kind::SerialList},
+    {kService, "LogDir", Kind::AbsolutePath},
+    {kService, "ReArm", Kind::Integer, 0, 10080},
+};
+
+// Why `value` is refused, or nothing.
+std::optional<std::string> refusal(const StrictRule& rule, const std::string& value) {
+    const std::string quoted = "\"" + value + "\"";
+    switch (rule.kind) {
+        case Kind::Integer: {
+            const auto number = parseIntegerText(value);
+            if (!number || *number < rule.least || *number > rule.most)
+                return quoted + " is not a whole number from " + std::to_string(rule.least) +
+                       " to " + std::to_string(rule.most);
+            return std::nullopt;
+        }
+        case Kind::Flag:
+            if (value == "0" || value == "1") return std::nullopt;
+            return quoted + " is neither 0 nor 1";
+        case Kind::Separator:
+            try {
+                decodeSeparator(value);
+            } catch (const std::runtime_error& error) {
+                return std::string(error.what());
+            }
+            return std::nullopt;
+        case Kind::Tls:
+            if (value.empty() || tlsName(tlsFromName(value)) == value) return std::nullopt;
+            return quoted + " is none of auto, required, implicit, off";
+        case Kind::SerialList:
+            for (char c : value)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                    return std::string("a serial number holds a control character");
+            return std::nullopt;
+        case Kind::AbsolutePath:
+            if (!value.empty() && value.front() == '/') return std::nullopt;
+            return quoted + " is not an absolute path";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+BadSetting::BadSetting(const std::string& file, int line, const std::string& key,
+                       const std::string& why)
+    : std::runtime_error("Bad setting in " + file + " line " + std::to_string(line) + ", key " +
+                         key + ": " + why),
+      file(file),
+      line(line),
+      key(key) {}
 
 char decodeSeparator(std::string_view value) {
     if (value.empty()) return '\t';
@@ -154,6 +246,29 @@ void SettingsStore::storePlantNetwork(const PlantNetworkSettings& network) const
     file_.write(kMqtt, "MQUser", network.MQUser);
     file_.write(kMqtt, "MQStation", network.MQStation);
     file_.write(kMqtt, "MQPrefix", network.MQPrefix);
+}
+
+ServiceSettings SettingsStore::loadService() const {
+    ServiceSettings service;
+    service.Serials = commaList(readText(kService, "Serials"));
+    if (std::string folder = readText(kService, "LogDir"); !folder.empty()) service.LogDir = folder;
+    service.ReArm = static_cast<std::uint32_t>(readInteger(kService, "ReArm", 10));
+    return service;
+}
+
+void SettingsStore::checkStrictly(std::uint16_t highestWLevel) const {
+    if (!QFileInfo(QString::fromStdString(iniPath())).isReadable())
+        throw BadSetting(iniPath(), 0, "(none)", "the file cannot be read");
+    for (const StrictRule& rule : kStrictRules) {
+        const auto value = file_.read(rule.section, rule.key);
+        if (!value) continue;
+        const int line = file_.lineOf(rule.section, rule.key).value_or(0);
+        const std::string key = "[" + std::string(rule.section) + "] " + std::string(rule.key);
+        if (auto why = refusal(rule, *value)) throw BadSetting(iniPath(), line, key, *why);
+        if (rule.key == "WLevel" && *parseIntegerText(*value) > highestWLevel)
+            throw BadSetting(iniPath(), line, key,
+                             *value + " is above every reading a monitor sends, so it never warns");
+    }
 }
 
 TrendSettings SettingsStore::loadTrend() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,15 @@
 #include "Settings.h"
 
 namespace pravolix {
+
+// A key whose value a strict check refused: where it stands and why.
+class BadSetting : public std::runtime_error {
+public:
+    BadSetting(const std::string& file, int line, const std::string& key, const std::string& why);
+    std::string file;
+    int line = 0;
+    std::string key;
+};
 
 // The one place that spells the settings file's sections and keys.
 class SettingsStore {
@@ -38,6 +48,12 @@ public:
 
     PlantNetworkSettings loadPlantNetwork() const;
     void storePlantNetwork(const PlantNetworkSettings& network) const;
+
+    ServiceSettings loadService() const;
+    // Refuses the first key, in the file's order of sections, whose value the
+    // lenient load would have replaced or bent, and a WLevel above
+    // `highestWLevel`. Raises BadSetting; an unreadable file raises too.
+    void checkStrictly(std::uint16_t highestWLevel) const;
 
     TrendSettings loadTrend() const;
     void storeTrend(const TrendSettings& trend) const;

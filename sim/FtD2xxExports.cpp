@@ -1,8 +1,11 @@
 // The twelve D2XX entry points, with C linkage, served by simulated monitors.
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -63,15 +66,27 @@ constexpr Status kInvalidParameter = 6;
 constexpr std::size_t kDescriptionBytes = 64;
 constexpr std::size_t kSerialBytes = 16;
 
+// Monitors on several threads call in at once, as with the real driver.
+std::mutex& callLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 // Read once, on the first call; a device may still be pulled out and come back.
 std::vector<std::unique_ptr<SimMonitor>>& monitors() {
     static std::vector<std::unique_ptr<SimMonitor>> attached = [] {
+        const auto start = SimMonitor::Clock::now();
         std::vector<std::unique_ptr<SimMonitor>> made;
         for (auto& config : pravolix::sim::loadConfig())
-            made.push_back(std::make_unique<SimMonitor>(std::move(config)));
+            made.push_back(std::make_unique<SimMonitor>(std::move(config), start));
         return made;
     }();
     return attached;
+}
+
+// A stuck driver call: this thread never comes back, the others go on.
+void hangForGood() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 // The devices plugged in right now, in index order.
@@ -98,6 +113,7 @@ void copyText(const std::string& text, void* into, std::size_t size) {
 }  // namespace
 
 Status FT_ListDevices(void* arg1, void* arg2, std::uint32_t flags) {
+    std::unique_lock lock(callLock());
     namespace d2xx = pravolix::d2xx;
     if (flags == d2xx::kListNumberOnly) {
         if (!arg1) return kInvalidParameter;
@@ -119,6 +135,7 @@ Status FT_ListDevices(void* arg1, void* arg2, std::uint32_t flags) {
 }
 
 Status FT_OpenEx(void* arg, std::uint32_t flags, Handle* handle) {
+    std::unique_lock lock(callLock());
     if (flags != pravolix::d2xx::kOpenBySerialNumber) return kInvalidParameter;
     if (!arg || !handle) return kInvalidParameter;
     const char* serial = static_cast<const char*>(arg);
@@ -133,6 +150,7 @@ Status FT_OpenEx(void* arg, std::uint32_t flags, Handle* handle) {
 }
 
 Status FT_Close(Handle handle) {
+    std::unique_lock lock(callLock());
     SimMonitor* monitor = openMonitor(handle);
     if (!monitor) return kInvalidHandle;
     monitor->isOpen = false;
@@ -140,6 +158,7 @@ Status FT_Close(Handle handle) {
 }
 
 Status FT_Read(Handle handle, void* buffer, std::uint32_t count, std::uint32_t* done) {
+    std::unique_lock lock(callLock());
     SimMonitor* monitor = openMonitor(handle);
     if (!monitor) return kInvalidHandle;
     *done = static_cast<std::uint32_t>(monitor->read(static_cast<std::uint8_t*>(buffer), count));
@@ -147,36 +166,52 @@ Status FT_Read(Handle handle, void* buffer, std::uint32_t count, std::uint32_t* 
 }
 
 Status FT_Write(Handle handle, void* buffer, std::uint32_t count, std::uint32_t* done) {
+    std::unique_lock lock(callLock());
     SimMonitor* monitor = openMonitor(handle);
     if (!monitor) return kInvalidHandle;
     monitor->receive(static_cast<const std::uint8_t*>(buffer), count);
     *done = count;
+    if (monitor->hangs()) {
+        lock.unlock();
+        hangForGood();
+    }
     return kOk;
 }
 
 // The line settings are accepted as given: the simulated monitor has no line to get wrong.
 Status FT_SetBaudRate(Handle handle, std::uint32_t) {
+    std::unique_lock lock(callLock());
     return openMonitor(handle) ? kOk : kInvalidHandle;
 }
 
 Status FT_SetDataCharacteristics(Handle handle, std::uint8_t, std::uint8_t, std::uint8_t) {
+    std::unique_lock lock(callLock());
     return openMonitor(handle) ? kOk : kInvalidHandle;
 }
 
 Status FT_SetFlowControl(Handle handle, std::uint16_t, std::uint8_t, std::uint8_t) {
+    std::unique_lock lock(callLock());
     return openMonitor(handle) ? kOk : kInvalidHandle;
 }
 
-Status FT_SetDtr(Handle handle) { return openMonitor(handle) ? kOk : kInvalidHandle; }
+Status FT_SetDtr(Handle handle) {
+    std::unique_lock lock(callLock());
+    return openMonitor(handle) ? kOk : kInvalidHandle;
+}
 
-Status FT_SetRts(Handle handle) { return openMonitor(handle) ? kOk : kInvalidHandle; }
+Status FT_SetRts(Handle handle) {
+    std::unique_lock lock(callLock());
+    return openMonitor(handle) ? kOk : kInvalidHandle;
+}
 
 Status FT_SetTimeouts(Handle handle, std::uint32_t, std::uint32_t) {
+    std::unique_lock lock(callLock());
     return openMonitor(handle) ? kOk : kInvalidHandle;
 }
 
 Status FT_GetStatus(Handle handle, std::uint32_t* rxBytes, std::uint32_t* txBytes,
                     std::uint32_t* events) {
+    std::unique_lock lock(callLock());
     SimMonitor* monitor = openMonitor(handle);
     if (!monitor) return kInvalidHandle;
     *rxBytes = static_cast<std::uint32_t>(monitor->bytesDue());

@@ -21,7 +21,8 @@ Scenario scenarioNamed(const std::string& name) {
     static const std::map<std::string, Scenario> names = {
         {"pumpdown", Scenario::PumpDown}, {"steady", Scenario::Steady},
         {"warning", Scenario::Warning},   {"fault", Scenario::Fault},
-        {"garbage", Scenario::Garbage},   {"crlf", Scenario::CrLf}};
+        {"garbage", Scenario::Garbage},   {"crlf", Scenario::CrLf},
+        {"file", Scenario::File}};
     const auto found = names.find(name);
     return found == names.end() ? Scenario::PumpDown : found->second;
 }
@@ -57,6 +58,12 @@ void setKey(DeviceConfig& device, const std::string& key, const std::string& val
         device.unplugAfter = integer(value, device.unplugAfter);
     else if (key == "unplug_seconds")
         device.unplugSeconds = integer(value, device.unplugSeconds);
+    else if (key == "appear_seconds")
+        device.appearSeconds = integer(value, device.appearSeconds);
+    else if (key == "hang_after")
+        device.hangAfter = integer(value, device.hangAfter);
+    else if (key == "value_file")
+        device.valueFile = value;
 }
 
 std::string configPath() {

@@ -6,7 +6,7 @@
 
 namespace pravolix::sim {
 
-enum class Scenario { PumpDown, Steady, Warning, Fault, Garbage, CrLf };
+enum class Scenario { PumpDown, Steady, Warning, Fault, Garbage, CrLf, File };
 
 // One simulated FTDI bridge. The defaults are the single monitor the
 // simulator shows when no configuration file exists.
@@ -27,6 +27,13 @@ struct DeviceConfig {
     // handle dead, back after unplugSeconds.
     int unplugAfter = -1;
     int unplugSeconds = 5;
+    // Plugged in this many seconds after the library's first call (0: from the start).
+    int appearSeconds = 0;
+    // The request after this many readings never returns (-1: never): a
+    // driver call stuck for good.
+    int hangAfter = -1;
+    // file: each reading is the integer this file holds when it is asked for.
+    std::string valueFile;
 };
 
 // Reads "[device]" sections of key = value lines; '#' and ';' start comments.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 namespace pravolix::sim {
 
@@ -15,7 +16,9 @@ constexpr int kWarningRisePerReading = 10;
 
 }  // namespace
 
-SimMonitor::SimMonitor(DeviceConfig config) : config_(std::move(config)) {}
+SimMonitor::SimMonitor(DeviceConfig config, Clock::time_point start)
+    : config_(std::move(config)),
+      appearsAt_(start + std::chrono::seconds(std::max(config_.appearSeconds, 0))) {}
 
 void SimMonitor::receive(const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -60,6 +63,10 @@ void SimMonitor::runCommand(const std::string& command) {
             unplug();
             return;
         }
+        if (readingsSent_ == config_.hangAfter) {
+            hanging_ = true;
+            return;
+        }
         if (staysSilent()) return;
         if (config_.scenario == Scenario::Garbage) answer(garbageLine());
         answer("mmHg:" + std::to_string(nextReading()));
@@ -87,6 +94,7 @@ void SimMonitor::unplug() {
 }
 
 bool SimMonitor::attached() {
+    if (Clock::now() < appearsAt_) return false;
     if (!unpluggedUntil_) return true;
     if (Clock::now() < *unpluggedUntil_) return false;
     unpluggedUntil_.reset();
@@ -113,6 +121,12 @@ int SimMonitor::nextReading() {
                             static_cast<int>(kAtmosphere));
         case Scenario::Fault:
             return index < config_.after ? pumped : 0;
+        case Scenario::File: {
+            std::ifstream file(config_.valueFile);
+            int value = config_.value;
+            file >> value;
+            return value;
+        }
         default:
             return pumped;
     }

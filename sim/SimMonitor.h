@@ -18,7 +18,8 @@ class SimMonitor {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit SimMonitor(DeviceConfig config);
+    // `start`: the library's first call, from which appear_seconds counts.
+    SimMonitor(DeviceConfig config, Clock::time_point start);
 
     const DeviceConfig& config() const { return config_; }
     bool isOpen = false;
@@ -29,6 +30,8 @@ public:
     // Bytes whose time has come; later answers stay invisible until then.
     std::size_t bytesDue() const;
     std::size_t read(std::uint8_t* into, std::size_t most);
+    // A request asked for the hang: the caller stops for good (outside any lock).
+    bool hangs() const { return hanging_; }
 
 private:
     struct Reply {
@@ -54,6 +57,8 @@ private:
     std::optional<Clock::time_point> unpluggedUntil_;
     bool unplugOver_ = false;
     std::mt19937 random_{20240611};
+    Clock::time_point appearsAt_;
+    bool hanging_ = false;
 };
 
 }  // namespace pravolix::sim

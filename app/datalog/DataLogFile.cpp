@@ -20,7 +20,7 @@ void DataLogFile::fail(const char* action, int error) const {
                              std::strerror(error));
 }
 
-void DataLogFile::create(const std::string& path) {
+int DataLogFile::openLocked(const std::string& path) {
     path_ = path;
     // Not O_TRUNC: the lock must be ours before the old contents go.
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -33,6 +33,24 @@ void DataLogFile::create(const std::string& path) {
                                      ": the file is in use by another program");
         fail("create", error);
     }
+    return descriptor;
+}
+
+long long DataLogFile::append(const std::string& path) {
+    const int descriptor = openLocked(path);
+    const off_t end = ::lseek(descriptor, 0, SEEK_END);
+    if (end < 0) {
+        const int error = errno;
+        ::close(descriptor);
+        fail("create", error);
+    }
+    descriptor_ = descriptor;
+    size_ = end;
+    return end;
+}
+
+void DataLogFile::create(const std::string& path) {
+    const int descriptor = openLocked(path);
     struct stat status {};
     const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     if (regular && ::ftruncate(descriptor, 0) != 0) {

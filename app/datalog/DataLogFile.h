@@ -19,11 +19,15 @@ public:
     // Creates the file, emptying one of the same name. Raises with the
     // operating system's reason.
     void create(const std::string& path);
+    // Opens the file to add to its end, creating it when missing; returns
+    // its size before this open. Raises as `create` does.
+    long long append(const std::string& path);
     void write(std::string_view bytes);
     void close();
     bool isOpen() const { return descriptor_ >= 0; }
 
 private:
+    int openLocked(const std::string& path);
     [[noreturn]] void fail(const char* action, int error) const;
 
     int descriptor_ = -1;

@@ -2,51 +2,22 @@
 
 #include <stdexcept>
 
+#include "MailValues.h"
+
 namespace pravolix {
-
-namespace {
-
-mail::TlsMode tlsMode(MailTls tls) {
-    switch (tls) {
-        case MailTls::Required:
-            return mail::TlsMode::Required;
-        case MailTls::Implicit:
-            return mail::TlsMode::Implicit;
-        case MailTls::Off:
-            return mail::TlsMode::Off;
-        case MailTls::Auto:
-            break;
-    }
-    return mail::TlsMode::WhenOffered;
-}
-
-}  // namespace
 
 WarningMailer::WarningMailer(const SettingsStore& store, mail::PasswordStore& passwords)
     : store_(store), passwords_(passwords) {}
 
 mail::SmtpServer WarningMailer::smtpServer(const MailServerSettings& mail,
                                            const std::string& password) {
-    mail::SmtpServer server;
-    server.host = mail.EMHost;
-    server.port = mail.EMPort;
-    server.user = mail.EMUser;
-    server.password = password;
-    server.tls = tlsMode(mail.EMTls);
-    return server;
+    return pravolix::smtpServer(mail, password);
 }
 
 mail::WarningMessage WarningMailer::warningMessage(const WarningRecipient& to,
                                                    const MailServerSettings& mail,
                                                    const std::string& text) {
-    mail::WarningMessage message;
-    message.recipientName = to.name;
-    message.recipientAddress = to.address;
-    message.senderAddress = mail.EMFrom;
-    message.deviceSerial = to.deviceSerial;
-    message.body = text;
-    message.date = QDateTime::currentDateTime();
-    return message;
+    return pravolix::warningMessage(to, mail, text);
 }
 
 void WarningMailer::SendEmail(const WarningRecipient& to, const std::string& text,

@@ -45,6 +45,11 @@ public:
     bool mailDue(Time now) const;
     // The e-mail about `trouble` went out (the state may have moved on since).
     void mailSent(LinkState trouble);
+    // Both kinds may be mailed again (the monitor has answered long enough).
+    void reArmMails() {
+        silenceMailSent_ = false;
+        lostMailSent_ = false;
+    }
     // Tried again once the trouble has lasted another kMailAfter.
     void mailFailed(Time now) { troubleSince_ = now; }
 

@@ -6,6 +6,7 @@
 #include "AppConstants.h"
 #include "DataLogFolder.h"
 #include "LogFormat.h"
+#include "VacuumRule.h"
 
 namespace pravolix {
 namespace {
@@ -91,6 +92,7 @@ void MonitorSession::receptionTick() {
                 if (wasSilent) emit linkChanged(link_.state());
                 takeReading(*reading);
             } else if (link_.silenceBegins(now, requestsRunning(), Timer1.period())) {
+                answeringSince_.reset();
                 emit linkChanged(link_.state());
             }
         }
@@ -110,6 +112,7 @@ void MonitorSession::takeReading(const Reading& reading) {
         emit errorOccurred(QString::fromUtf8(error.what()));
         return;
     }
+    if (reArm_) reArmMails(taken.value);
     const Verdict verdict = evaluator_.judge(taken.value, settings_);
     taken.state = verdict.state;
     std::optional<QString> mailFailure;
@@ -129,6 +132,19 @@ void MonitorSession::takeReading(const Reading& reading) {
     lastTaken_ = taken;
     emit readingTaken(taken);
     if (mailFailure) emit errorOccurred(*mailFailure);
+}
+
+void MonitorSession::reArmMails(int value) {
+    const LinkWatch::Time now = env_.steadyNow();
+    if (!answeringSince_) answeringSince_ = now;
+    if (now - *answeringSince_ >= *reArm_) link_.reArmMails();
+    if (!evaluator_.MailSent) return;
+    if (!VacuumRule::isWarning(value, settings_.WLevel)) {
+        if (!calmSince_) calmSince_ = now;
+        return;
+    }
+    if (calmSince_ && now - *calmSince_ >= *reArm_) evaluator_.MailSent = false;
+    calmSince_.reset();
 }
 
 WarningRecipient MonitorSession::warningRecipient() const {

@@ -59,6 +59,11 @@ public:
     pravolix::Settings& settings() { return settings_; }
     void setRequestInterval(std::uint32_t milliseconds) { Timer1.setPeriod(milliseconds); }
     void setWarningSender(std::unique_ptr<WarningSender> sender);
+    // Off unless set: each e-mail (warning, not answering, lost) goes once per
+    // run, as the window wants. With a period, a warning e-mail is due again
+    // once the readings have stayed at or below the warning level that long,
+    // and the link e-mails once the monitor has answered that long.
+    void setMailReArm(std::optional<std::chrono::milliseconds> calmFor) { reArm_ = calmFor; }
 
     // Only while no monitor is open.
     std::vector<MonitorEntry> listMonitors() { return port_.ListMonitors(); }
@@ -119,6 +124,7 @@ private:
     WarningRecipient warningRecipient() const;
     void sendWarningMail(const std::string& readingText);
     void stopRequests();
+    void reArmMails(int value);
 
     Environment env_;
     pravolix::Settings settings_;
@@ -138,6 +144,11 @@ private:
     std::optional<TakenReading> lastTaken_;
     // A "not answering" or "lost" e-mail is on its way.
     bool linkMailSending_ = false;
+    std::optional<std::chrono::milliseconds> reArm_;
+    // Since when the readings stay at or below the warning level, and since
+    // when the monitor answers without a break, while re-arming is on.
+    std::optional<LinkWatch::Time> calmSince_;
+    std::optional<LinkWatch::Time> answeringSince_;
 };
 
 }  // namespace pravolix

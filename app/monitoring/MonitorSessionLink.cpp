@@ -19,6 +19,7 @@ void MonitorSession::loseMonitor(LinkWatch::Time now) {
     port_.CloseMonitor();
     receiver_.dropPending();
     link_.lost(now);
+    answeringSince_.reset();
     emit linkChanged(link_.state());
 }
 

@@ -1,0 +1,176 @@
+#include "Service.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <algorithm>
+
+#include "SettingsStore.h"
+#include "SystemdNotify.h"
+
+namespace pravolix::service {
+
+Service::Service(ServiceConfig config, Options options)
+    : config_(std::move(config)),
+      options_(std::move(options)),
+      scanUnit_(options_.d2xx),
+      scanPort_(scanUnit_) {
+    scanTimer_.setInterval(options_.scanEvery);
+    connect(&scanTimer_, &QTimer::timeout, this, &Service::scan);
+    statusTimer_.setInterval(options_.statusEvery);
+    connect(&statusTimer_, &QTimer::timeout, this, &Service::sendStatus);
+    if (const auto period = watchdogPeriod()) {
+        // Pings at a quarter of the period; a loop that has not turned for
+        // half of it counts as hung.
+        const auto period_ms = std::chrono::duration_cast<std::chrono::milliseconds>(*period);
+        watchdogAge_ = period_ms / 2;
+        watchdogTimer_.setInterval(std::max(period_ms / 4, std::chrono::milliseconds(1)));
+        connect(&watchdogTimer_, &QTimer::timeout, this, &Service::pingWatchdog);
+    }
+}
+
+Service::~Service() { stop(std::chrono::milliseconds(2000)); }
+
+void Service::start() {
+    scan();
+    scanTimer_.start();
+    statusTimer_.start();
+    if (watchdogAge_.count() > 0) watchdogTimer_.start();
+    readyWhenAllStarted();
+}
+
+bool Service::wanted(const std::string& serial) const {
+    const auto& serials = config_.service.Serials;
+    return serials.empty() || std::find(serials.begin(), serials.end(), serial) != serials.end();
+}
+
+void Service::scan() {
+    std::vector<MonitorEntry> found;
+    try {
+        found = scanPort_.ListMonitors();
+    } catch (const std::exception& error) {
+        failures_->failed("scan", QStringLiteral("Listing the monitors failed: ") +
+                                      QString::fromUtf8(error.what()));
+        return;
+    }
+    for (const MonitorEntry& monitor : found)
+        if (wanted(monitor.serial) && !stations_.count(monitor.serial)) addStation(monitor.serial);
+}
+
+void Service::addStation(const std::string& serial) {
+    if (announced_.insert(serial).second)
+        journal(Priority::Info,
+                QStringLiteral("Found the monitor %1").arg(QString::fromStdString(serial)));
+    starting_[serial] = true;
+    stations_[serial] = std::make_unique<StationThread>(
+        serial, options_.d2xx, config_, options_.clocks, failures_, [this, serial](bool success) {
+            // On the station's thread: only hand the news over.
+            QMetaObject::invokeMethod(
+                this, [this, serial, success] { opened(serial, success); }, Qt::QueuedConnection);
+        });
+}
+
+void Service::opened(const std::string& serial, bool success) {
+    starting_.erase(serial);
+    if (success) {
+        failures_->over("open:" + serial,
+                        QString::fromStdString(serial) + QStringLiteral(": the monitor opens"));
+    } else {
+        // Held by another program, perhaps: the next scan tries again.
+        failures_->failed(
+            "open:" + serial,
+            QStringLiteral("%1: the monitor cannot be opened").arg(QString::fromStdString(serial)));
+        stations_.erase(serial);
+    }
+    readyWhenAllStarted();
+    sendStatus();
+}
+
+void Service::readyWhenAllStarted() {
+    if (ready_ || !starting_.empty()) return;
+    ready_ = true;
+    sendStatus();
+    notifyReady();
+    journal(Priority::Info, QStringLiteral("Ready: ") + statusLine());
+}
+
+QString Service::statusLine() const {
+    QStringList parts;
+    for (const auto& [serial, station] : stations_)
+        parts << QString::fromStdString(serial) + QStringLiteral(" ") + station->summary();
+    const QString count = stations_.size() == 1
+                              ? QStringLiteral("1 monitor")
+                              : QStringLiteral("%1 monitors").arg(stations_.size());
+    if (parts.isEmpty()) return count + QStringLiteral(", none found yet");
+    return count + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+}
+
+void Service::sendStatus() {
+    const QString status = statusLine();
+    if (status == lastStatus_) return;
+    lastStatus_ = status;
+    notifyStatus(status);
+}
+
+bool Service::allLoopsTurning(std::chrono::milliseconds maxAge) const {
+    return std::all_of(stations_.begin(), stations_.end(),
+                       [maxAge](const auto& entry) { return entry.second->loopTurning(maxAge); });
+}
+
+void Service::pingWatchdog() {
+    // A hung monitoring thread stops the pings, and systemd restarts us.
+    if (allLoopsTurning(watchdogAge_)) notifyWatchdog();
+}
+
+void Service::reload() {
+    try {
+        config_ = loadServiceConfig(config_.path);
+    } catch (const std::exception& error) {
+        journal(Priority::Err, QStringLiteral("The settings were not read again, the old ones "
+                                              "stay in force: ") +
+                                   QString::fromUtf8(error.what()));
+        return;
+    }
+    for (auto it = stations_.begin(); it != stations_.end();) {
+        if (wanted(it->first)) {
+            it->second->reconfigure(config_);
+            ++it;
+        } else {
+            journal(
+                Priority::Info,
+                QStringLiteral("%1 is no longer watched").arg(QString::fromStdString(it->first)));
+            starting_.erase(it->first);
+            it = stations_.erase(it);
+        }
+    }
+    journal(Priority::Notice,
+            QStringLiteral("Settings read again from ") + QString::fromStdString(config_.path));
+    scan();
+}
+
+StationThread* Service::station(const std::string& serial) {
+    const auto found = stations_.find(serial);
+    return found == stations_.end() ? nullptr : found->second.get();
+}
+
+bool Service::stop(std::chrono::milliseconds budget) {
+    scanTimer_.stop();
+    statusTimer_.stop();
+    watchdogTimer_.stop();
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    // Side by side: each station sends what waits to the broker at the same time.
+    for (auto& [serial, station] : stations_) station->requestStop(budget * 3 / 4);
+    bool allEnded = true;
+    for (auto& [serial, station] : stations_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!station->waitStopped(std::max(left, std::chrono::milliseconds(0)))) {
+            allEnded = false;
+            journal(Priority::Err, QStringLiteral("%1: the monitoring thread did not end in time")
+                                       .arg(QString::fromStdString(serial)));
+        }
+    }
+    if (allEnded) stations_.clear();
+    return allEnded;
+}
+
+}  // namespace pravolix::service

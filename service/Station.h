@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "D2xxFunctions.h"
+#include "DailyLog.h"
+#include "Journal.h"
+#include "LinkWatch.h"
+#include "MonitorSession.h"
+#include "Publisher.h"
+#include "ServiceConfig.h"
+#include "StationMailer.h"
+#include "StationReport.h"
+
+namespace pravolix::service {
+
+// The clocks a station reads; tests bring their own.
+struct StationClocks {
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<LinkWatch::Time()> steadyNow = [] { return LinkWatch::Clock::now(); };
+};
+
+// One monitor watched without a screen, living on its monitoring thread: the
+// window's session (requests, readings, No Reply and Lost), the day's data
+// log, the e-mails and the station on the broker. Each event is one journal
+// line; readings go to the log and the broker only.
+class Station : public QObject {
+public:
+    Station(std::string serial, d2xx::Functions d2xx, const ServiceConfig& config,
+            StationClocks clocks, std::shared_ptr<StationReport> report,
+            std::shared_ptr<RepeatedFailures> failures);
+    ~Station() override;
+
+    // Opens the monitor and starts the requests; false when it cannot be opened.
+    bool start();
+    // The station on the broker, when the settings ask for it; after start(),
+    // so the broker's link never holds up READY=1.
+    void publish(const ServiceConfig& config) { startPublishing(config); }
+    // New settings: the session's, the mail server's, the broker's; the open
+    // log stays open.
+    void reconfigure(const ServiceConfig& config);
+    // Requests stop, the log is closed, the broker gets what waits and
+    // "offline" within `budget`.
+    void stop(std::chrono::milliseconds budget);
+
+    MonitorSession& session() { return *session_; }
+    const DailyLog& log() const { return log_; }
+
+    // After a fault the requests stop, as in the window; a service nobody
+    // watches asks again after this pause instead of going blind.
+    static constexpr std::chrono::seconds kResumeAfterFault{60};
+
+private:
+    void applySettings(const ServiceConfig& config);
+    void startPublishing(const ServiceConfig& config);
+    void taken(const TakenReading& reading);
+    void linkChanged(LinkState link);
+    void faulted();
+    void writeLog(const TakenReading& reading);
+    void publishState();
+    QString name() const { return QString::fromStdString(serial_); }
+
+    std::string serial_;
+    std::unique_ptr<MonitorSession> session_;
+    StationMailer* mailer_ = nullptr;  // owned by the session
+    DailyLog log_;
+    std::unique_ptr<mqtt::Publisher> publisher_;
+    PlantNetworkSettings network_;
+    std::shared_ptr<StationReport> report_;
+    std::shared_ptr<RepeatedFailures> failures_;
+    QTimer resume_;
+    bool warning_ = false;
+    bool fault_ = false;
+};
+
+}  // namespace pravolix::service

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <chrono>
+#include <string>
+
+#include "NotifySocket.h"
+#include "TempDir.h"
+
+namespace pravolix::service::test {
+
+// pravolixd started the way systemd starts it: $NOTIFY_SOCKET held by the
+// test, WATCHDOG_USEC and WATCHDOG_PID, signals; over the simulated monitors
+// described by `simConfig`, with the settings file `settings` in a folder of
+// its own (LogDir defaults to its logs/ folder). The journal lines (stderr)
+// go to a file.
+class ServiceProcess {
+public:
+    struct Options {
+        std::string simConfig;
+        std::string settings;
+        std::chrono::milliseconds watchdog{0};
+        QStringList arguments;
+        bool useSim = true;
+        std::string credentialsFolder;
+    };
+
+    explicit ServiceProcess(Options options);
+    ~ServiceProcess();
+
+    std::string folder() const { return folder_.path(); }
+    std::string logs() const { return folder_.file("logs"); }
+    std::string settingsPath() const { return folder_.file("pravolix.ini"); }
+    NotifySocket& notify() { return notify_; }
+    std::string journal() const;
+    // Waits until the journal holds `text`.
+    bool waitForJournal(const std::string& text, std::chrono::milliseconds wait) const;
+    qint64 pid() const { return process_.processId(); }
+    void signal(int number) const;
+    bool waitForExit(std::chrono::milliseconds wait);
+    int exitCode() const { return process_.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
+
+private:
+    pravolix::test::TempDir folder_;
+    NotifySocket notify_;
+    QProcess process_;
+};
+
+}  // namespace pravolix::service::test
