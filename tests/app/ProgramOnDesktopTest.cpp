@@ -126,11 +126,9 @@ TEST_P(SessionEnd, ClosesLikeTheCloseButtonWhileCollecting) {
     const auto heard = subscriber.waitFor(status, 2);
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].payload, "offline");
-    TestSubscriber late(broker.port());
-    const auto kept = late.waitFor(status, 1);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].payload, "offline");
-    EXPECT_TRUE(kept[0].retained);
+    const mqtt::test::Received kept = mqtt::test::retainedMessage(broker.port(), status);
+    EXPECT_EQ(kept.payload, "offline");
+    EXPECT_TRUE(kept.retained);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd, ::testing::Values(SIGTERM, SIGHUP),

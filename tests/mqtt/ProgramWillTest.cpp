@@ -26,11 +26,9 @@ TEST(ProgramOnBroker, AKilledProgramIsAnnouncedOfflineThroughItsWill) {
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].payload, "offline");
     // Kept for whoever looks later.
-    TestSubscriber late(broker.port());
-    const auto kept = late.waitFor(status, 1);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].payload, "offline");
-    EXPECT_TRUE(kept[0].retained);
+    const Received kept = retainedMessage(broker.port(), status);
+    EXPECT_EQ(kept.payload, "offline");
+    EXPECT_TRUE(kept.retained);
 }
 
 }  // namespace

@@ -75,4 +75,10 @@ std::vector<Received> TestSubscriber::waitFor(const std::string& topic, std::siz
     return on(topic);
 }
 
+Received retainedMessage(std::uint16_t port, const std::string& topic) {
+    TestSubscriber late(port);
+    const auto kept = late.waitFor(topic, 1);
+    return kept.empty() ? Received{} : kept.front();
+}
+
 }  // namespace pravolix::mqtt::test

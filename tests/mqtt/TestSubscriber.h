@@ -44,4 +44,8 @@ private:
     bool subscribed_ = false;
 };
 
+// What a subscriber that comes now is given on `topic`: the retained message,
+// or an empty one when none came within 10 s.
+Received retainedMessage(std::uint16_t port, const std::string& topic);
+
 }  // namespace pravolix::mqtt::test
