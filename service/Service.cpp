@@ -89,8 +89,8 @@ void Service::readyWhenAllStarted() {
     if (ready_ || !starting_.empty()) return;
     ready_ = true;
     sendStatus();
-    notifyReady();
     journal(Priority::Info, QStringLiteral("Ready: ") + statusLine());
+    notifyReady();
 }
 
 QString Service::statusLine() const {

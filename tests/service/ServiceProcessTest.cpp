@@ -142,7 +142,7 @@ TEST(ServiceProcessTest, AMonitorPluggedInLaterIsWatchedAndAnUnpluggedOneComesBa
             "[System]\nInterval=100\n[Config]\nDelay=0\nWLevel=800\n"));
     const auto ready = service.notify().waitFor("READY=1", 5s);
     ASSERT_TRUE(ready) << service.journal();
-    EXPECT_NE(service.journal().find("Ready: 2 monitors"), std::string::npos) << service.journal();
+    EXPECT_TRUE(service.waitForJournal("Ready: 2 monitors", 2s)) << service.journal();
 
     const auto found = service.notify().waitFor("PV000004 55 mm Hg ok", 10s);
     ASSERT_TRUE(found) << service.journal();
