@@ -3,6 +3,7 @@
 // local mosquitto for a minute (every message counted at a subscriber, CPU
 // per station). Starts its own broker on 127.0.0.1.
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -77,17 +78,20 @@ void oneReading(std::uint16_t port) {
     std::printf("                                   %.2f with the publisher's thread's\n",
                 perReading);
     // As a station sends them: one at a time, the publisher's thread idle or
-    // between batches, so no call meets it holding the queue.
-    constexpr int kPaced = 100;
-    Clock::duration spent{};
+    // between batches, so no call meets it holding the queue. The median, as
+    // a call on a busy machine may lose the processor in the middle.
+    constexpr int kPaced = 101;
+    std::vector<double> calls;
     for (int n = 0; n < kPaced; ++n) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const auto callStarted = Clock::now();
         publisher.publishReading(readingPayload(taken[static_cast<std::size_t>(n)]));
-        spent += Clock::now() - callStarted;
+        calls.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - callStarted).count());
     }
-    std::printf("  time per reading, one every 20 ms %.2f us (%d readings)\n",
-                std::chrono::duration<double, std::micro>(spent).count() / kPaced, kPaced);
+    std::sort(calls.begin(), calls.end());
+    std::printf("  time per reading, one every 20 ms %.2f us (median of %d)\n", calls[kPaced / 2],
+                kPaced);
 }
 
 void fiftyStations(std::uint16_t port, int runSeconds) {
