@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -38,7 +39,11 @@ double monitor(const std::string& mqttSection, int runSeconds) {
         pravolix::PlantNetworkLink::fromModule(QStringLiteral(PRAVOLIX_MQTT_PART_FILE));
     pravolix::TMainForm form(std::move(env));
     form.show();
-    if (form.session().state() != pravolix::MonitorState::Connected) {
+    // The start's listing and connect come back from the monitoring thread.
+    for (QDeadlineTimer deadline(10000);
+         form.control().state() != pravolix::MonitorState::Connected && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (form.control().state() != pravolix::MonitorState::Connected) {
         std::fprintf(stderr, "no monitor connected: is the simulated libftd2xx.so on the path?\n");
         std::exit(1);
     }

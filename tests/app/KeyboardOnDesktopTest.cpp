@@ -99,7 +99,7 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
     EXPECT_EQ(c.lb1->selectedRow(), 0) << "the first Down chooses the first row";
     const QString serial = c.lb2->item(c.lb1->selectedRow())->text();
     keys("Return");
-    ASSERT_TRUE(soon([&] { return form.session().state() == MonitorState::Connected; }));
+    ASSERT_TRUE(soon([&] { return form.control().state() == MonitorState::Connected; }));
     EXPECT_EQ(c.pc1->currentIndex(), kReadingPage);
     EXPECT_EQ(c.sb1->currentMessage(),
               QStringLiteral("Pravolix S/N ") + serial + QStringLiteral(" connected"));
@@ -107,16 +107,14 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
 
     // Monitor: the caption has no access key now, but the button has the focus.
     keys("Return");
-    ASSERT_TRUE(soon([&] { return form.session().state() == MonitorState::Monitoring; }));
+    ASSERT_TRUE(soon([&] { return form.control().state() == MonitorState::Monitoring; }));
     EXPECT_EQ(c.BitBtn1->text().toStdString(), "Stop Monitor");
     ASSERT_TRUE(soon([&] { return c.lbpHValue->text() != QStringLiteral("---"); }));
 
     // Collect.
     keys("ctrl+l");
-    ASSERT_TRUE(soon([&] { return form.session().logging(); }));
-    const QString logPath =
-        QFileInfo(QString::fromStdString(dir.file(form.session().logFileName())))
-            .absoluteFilePath();
+    ASSERT_TRUE(soon([&] { return form.control().logging(); }));
+    const QString logPath = QFileInfo(form.control().logFilePath()).absoluteFilePath();
     EXPECT_TRUE(QFileInfo::exists(logPath));
     // Whole in the tooltip; this long temporary folder is cut in the middle.
     EXPECT_EQ(c.sbNotice->toolTip(), QStringLiteral("Writing ") + logPath);
@@ -134,13 +132,13 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
 
     // Stop collecting, stop monitoring.
     keys("ctrl+shift+l");
-    ASSERT_TRUE(soon([&] { return !form.session().logging(); }));
+    ASSERT_TRUE(soon([&] { return !form.control().logging(); }));
     EXPECT_TRUE(c.sbNotice->text().isEmpty());
     const std::string log = readFile(logPath.toStdString());
     EXPECT_EQ(log.rfind("ORVANE PRAVOLIX LOG FILE\r\n", 0), 0u);
     EXPECT_NE(log.find("DATE\tTIME\tmm Hg\r\n"), std::string::npos);
     keys("space");
-    ASSERT_TRUE(soon([&] { return form.session().state() == MonitorState::Connected; }));
+    ASSERT_TRUE(soon([&] { return form.control().state() == MonitorState::Connected; }));
 
     // Configure: Tab runs down the page's fields in their order, then the buttons.
     keys("alt+o");
@@ -163,7 +161,7 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
     type(QStringLiteral("lab@example.org"));
     ASSERT_TRUE(soon([&] { return c.edEMAddress->text() == QStringLiteral("lab@example.org"); }));
     keys("Return");
-    ASSERT_TRUE(soon([&] { return form.session().settings().WLevel == 65535; }))
+    ASSERT_TRUE(soon([&] { return form.settings().WLevel == 65535; }))
         << c.edWLevel->text().toStdString();
     // The Trend window's place follows, stored when it was closed.
     const std::string ini = readFile(dir.file("Pravolix.INI"));

@@ -103,7 +103,7 @@ TEST(PlantNetworkOnDesktop, DialogSettingsAreSavedAndUsedAfterARestart) {
         // In force at once, for the connected monitor.
         const auto status = waitOn(subscriber, "plant/Oven 7/status", 1);
         ASSERT_EQ(status.size(), 1u)
-            << readFile(dir.file("Pravolix.INI")) << static_cast<int>(form->session().state())
+            << readFile(dir.file("Pravolix.INI")) << static_cast<int>(form->control().state())
             << (form->plantNetwork().brokerLabel()
                     ? form->plantNetwork().brokerLabel()->text().toStdString()
                     : "no label");

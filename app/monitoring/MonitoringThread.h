@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QThread;
+class QTimer;
+
+namespace pravolix {
+
+// A thread with an event loop of its own, where monitoring sessions live.
+// Whatever the window does (a modal box, a long file read, a redraw), the
+// requests, readings, log records and warnings go on here.
+class MonitoringThread {
+public:
+    explicit MonitoringThread(const QString& name = QStringLiteral("monitoring"));
+    // stop(2 s) if still running. A thread that does not end is left to the
+    // process's end rather than waited for.
+    ~MonitoringThread();
+    MonitoringThread(const MonitoringThread&) = delete;
+    MonitoringThread& operator=(const MonitoringThread&) = delete;
+
+    QThread* thread() const;
+    // An object living on the thread.
+    QObject* context() const;
+    // Queued onto the thread; returns at once. Work posted after stop() is dropped.
+    void post(std::function<void()> work);
+    // True while the loop has turned within `maxAge` (a heartbeat timer on the thread).
+    bool loopTurning(std::chrono::milliseconds maxAge) const;
+    // Runs what is already queued, quits the loop and joins; false if it did
+    // not end within `timeout`.
+    bool stop(std::chrono::milliseconds timeout);
+
+    static constexpr std::chrono::milliseconds kHeartbeat{50};
+
+private:
+    void beat();
+
+    std::unique_ptr<QThread> thread_;
+    std::unique_ptr<QObject> context_;
+    QTimer* heartbeat_;  // a child of context_
+    std::atomic<std::int64_t> lastBeatMs_;
+    bool stopped_ = false;
+};
+
+}  // namespace pravolix
