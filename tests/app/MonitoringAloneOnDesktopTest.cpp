@@ -119,7 +119,7 @@ TEST_F(MonitoringAlone, RequestsGoOnWhileAModalBoxStands) {
     expectMonitoringWentOnThrough("modal box standing", [this] {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Pravolix"),
                         QStringLiteral("A box that stands"), QMessageBox::Ok, form.get());
-        QTimer::singleShot(kHeldFor, &box, &QMessageBox::accept);
+        QTimer::singleShot(kHeldFor, Qt::PreciseTimer, &box, &QMessageBox::accept);
         box.exec();
     });
 }
