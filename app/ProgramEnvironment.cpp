@@ -44,7 +44,7 @@ MainFormEnvironment programEnvironment(MailPartLoader& mail, const QString& tren
 }
 
 void readPasswordAfterShow(TMainForm& window, MailPartLoader& mail) {
-    if (!window.session().settings().UseEM) return;
+    if (!window.settings().UseEM) return;
     // After the first frame; a mail part that cannot be loaded is shown as
     // any other error.
     QTimer::singleShot(0, &window, [&window, &mail] {

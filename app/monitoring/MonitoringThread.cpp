@@ -1,12 +1,14 @@
 #include "MonitoringThread.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 
 namespace pravolix {
 namespace {
 
-long long steadyMs() {
+std::int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -17,27 +19,24 @@ long long steadyMs() {
 MonitoringThread::MonitoringThread(const QString& name)
     : thread_(std::make_unique<QThread>()),
       context_(std::make_unique<QObject>()),
-      lastBeat_(std::make_shared<std::atomic<long long>>(steadyMs())) {
+      heartbeat_(new QTimer(context_.get())),
+      lastBeatMs_(steadyMs()) {
     thread_->setObjectName(name);
+    context_->setObjectName(name);
+    heartbeat_->setInterval(static_cast<int>(kHeartbeat.count()));
+    QObject::connect(heartbeat_, &QTimer::timeout, context_.get(), [this] { beat(); });
     context_->moveToThread(thread_.get());
     thread_->start();
-    // The heartbeat is made on the thread, so it lives and dies there.
-    post([context = context_.get(), beat = lastBeat_] {
-        auto* heartbeat = new QTimer(context);
-        heartbeat->setInterval(kHeartbeat);
-        QObject::connect(heartbeat, &QTimer::timeout, context, [beat] { *beat = steadyMs(); });
-        heartbeat->start();
-        *beat = steadyMs();
-    });
+    // The timer is started by its own thread.
+    QMetaObject::invokeMethod(heartbeat_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 
 MonitoringThread::~MonitoringThread() {
-    if (!stopped_ && !stop(std::chrono::milliseconds(2000))) {
-        // A thread stuck in a call cannot be joined; leaking it beats a crash
-        // in QThread's destructor at the program's end.
-        (void)thread_.release();
-        (void)context_.release();
-    }
+    if (stop(std::chrono::seconds(2))) return;
+    // Destroying a running QThread ends the process; a thread stuck in a
+    // device call is left to the process's end instead.
+    (void)thread_.release();
+    (void)context_.release();
 }
 
 QThread* MonitoringThread::thread() const { return thread_.get(); }
@@ -45,24 +44,31 @@ QThread* MonitoringThread::thread() const { return thread_.get(); }
 QObject* MonitoringThread::context() const { return context_.get(); }
 
 void MonitoringThread::post(std::function<void()> work) {
+    if (stopped_) return;
     QMetaObject::invokeMethod(context_.get(), std::move(work), Qt::QueuedConnection);
 }
 
+void MonitoringThread::beat() { lastBeatMs_.store(steadyMs(), std::memory_order_relaxed); }
+
 bool MonitoringThread::loopTurning(std::chrono::milliseconds maxAge) const {
-    return steadyMs() - lastBeat_->load() <= maxAge.count();
+    if (!thread_->isRunning()) return false;
+    return steadyMs() - lastBeatMs_.load(std::memory_order_relaxed) <= maxAge.count();
 }
 
 bool MonitoringThread::stop(std::chrono::milliseconds timeout) {
-    if (stopped_) return true;
-    // Queued behind what waits already, so that runs first; the context's
-    // children (the heartbeat, what work made there) go with it, on the thread.
-    post([this] {
-        for (QObject* child : context_->children()) delete child;
-        thread_->quit();
-    });
-    if (!thread_->wait(QDeadlineTimer(timeout.count()))) return false;
-    stopped_ = true;
-    return true;
+    if (!stopped_) {
+        stopped_ = true;
+        // Work that holds the loop on purpose (a test's) looks at this.
+        thread_->requestInterruption();
+        QMetaObject::invokeMethod(
+            context_.get(),
+            [this] {
+                heartbeat_->stop();
+                QThread::currentThread()->quit();
+            },
+            Qt::QueuedConnection);
+    }
+    return thread_->wait(QDeadlineTimer(timeout.count()));
 }
 
 }  // namespace pravolix

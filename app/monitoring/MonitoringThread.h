@@ -2,40 +2,49 @@
 
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+
+class QThread;
+class QTimer;
 
 namespace pravolix {
 
 // A thread with an event loop of its own, where monitoring sessions live.
-// Commands reach it as queued work; a heartbeat timer on it tells whether its
-// loop still turns, so a caller can see a hang without waiting on the thread.
+// Whatever the window does (a modal box, a long file read, a redraw), the
+// requests, readings, log records and warnings go on here.
 class MonitoringThread {
 public:
     explicit MonitoringThread(const QString& name = QStringLiteral("monitoring"));
-    ~MonitoringThread();  // stop(2 s) if still running
+    // stop(2 s) if still running. A thread that does not end is left to the
+    // process's end rather than waited for.
+    ~MonitoringThread();
     MonitoringThread(const MonitoringThread&) = delete;
     MonitoringThread& operator=(const MonitoringThread&) = delete;
 
-    QThread* thread() const;                // for moveToThread
-    QObject* context() const;               // an object living on the thread
-    void post(std::function<void()> work);  // queued onto the thread, returns at once
+    QThread* thread() const;
+    // An object living on the thread.
+    QObject* context() const;
+    // Queued onto the thread; returns at once. Work posted after stop() is dropped.
+    void post(std::function<void()> work);
     // True while the loop has turned within `maxAge` (a heartbeat timer on the thread).
     bool loopTurning(std::chrono::milliseconds maxAge) const;
-    // Runs what is already queued, quits the loop and joins; false if it did not end within
-    // `timeout`.
+    // Runs what is already queued, quits the loop and joins; false if it did
+    // not end within `timeout`.
     bool stop(std::chrono::milliseconds timeout);
 
-    static constexpr std::chrono::milliseconds kHeartbeat{100};
+    static constexpr std::chrono::milliseconds kHeartbeat{50};
 
 private:
+    void beat();
+
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<QObject> context_;
-    // Steady-clock milliseconds of the last heartbeat, written on the thread.
-    std::shared_ptr<std::atomic<long long>> lastBeat_;
+    QTimer* heartbeat_;  // a child of context_
+    std::atomic<std::int64_t> lastBeatMs_;
     bool stopped_ = false;
 };
 

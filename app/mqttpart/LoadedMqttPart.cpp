@@ -17,11 +17,14 @@ LoadedMqttPart::LoadedMqttPart()
     : owned_(std::make_unique<mail::PasswordStore>(QStringLiteral("Pravolix"),
                                                    QStringLiteral("MQPassword"))),
       passwords_(*owned_) {
+    // A child, so that it moves along when the part is handed to another thread.
+    passwordPoll_.setParent(this);
     passwordPoll_.setInterval(kPasswordPollMs);
     connect(&passwordPoll_, &QTimer::timeout, this, &LoadedMqttPart::startWhenPasswordRead);
 }
 
 LoadedMqttPart::LoadedMqttPart(mail::PasswordStore& passwords) : passwords_(passwords) {
+    passwordPoll_.setParent(this);
     passwordPoll_.setInterval(kPasswordPollMs);
     connect(&passwordPoll_, &QTimer::timeout, this, &LoadedMqttPart::startWhenPasswordRead);
 }

@@ -19,12 +19,13 @@ namespace pravolix {
 class MqttPart {
 public:
     // The module's entry point takes nothing and returns a new MqttPart that
-    // the caller owns.
+    // the caller owns. The publishing calls come from the monitoring thread,
+    // the dialog from the window's.
     static constexpr const char* kEntryName = "pravolix_mqtt_part_create";
     static constexpr const char* kName = "plant network";
 
-    // Called on the window's thread: the broker's state for the status bar,
-    // and one notice per outage.
+    // Called on the thread that publishes: the broker's state for the status
+    // bar, and one notice per outage.
     struct Reports {
         std::function<void(const QString&)> status;
         std::function<void(const QString&)> notice;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,7 +16,8 @@ namespace pravolix {
 // loads the part's module file, a test's makes it in process. `Part` names
 // its module's entry point (`kEntryName`), which takes `Args` and returns a
 // new Part that the caller owns, and what the errors call it (`kName`). A
-// part that cannot be made raises std::runtime_error at each need.
+// part that cannot be made raises std::runtime_error at each need. The
+// window's and the monitoring thread may both ask; the part is made once.
 template <typename Part, typename... Args>
 class PartLoader {
 public:
@@ -33,6 +35,7 @@ public:
     explicit PartLoader(Factory make) : make_(std::move(make)) {}
 
     Part& part(Args... args) {
+        const std::lock_guard lock(mutex_);
         if (!part_) {
             if (!make_)
                 throw std::runtime_error(std::string("The ") + Part::kName +
@@ -42,9 +45,13 @@ public:
         return *part_;
     }
     // Null until the part has been made.
-    Part* made() const { return part_.get(); }
+    Part* made() const {
+        const std::lock_guard lock(mutex_);
+        return part_.get();
+    }
 
 private:
+    mutable std::mutex mutex_;
     Factory make_;
     std::unique_ptr<Part> part_;
 };

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QWidget>
 
-#include "MonitorSession.h"
+#include "SessionControl.h"
 
 namespace pravolix {
 
@@ -11,19 +11,19 @@ TrendLauncher::TrendLauncher(Factory make, const Settings& settings, const Setti
                              std::shared_ptr<MessageBoxes> boxes)
     : loader_(std::move(make)), settings_(settings), store_(store), boxes_(std::move(boxes)) {}
 
-void TrendLauncher::follow(MonitorSession& session, QObject* context) {
-    QObject::connect(&session, &MonitorSession::readingTaken, context,
+void TrendLauncher::follow(SessionControl& session, QObject* context) {
+    QObject::connect(&session, &SessionControl::readingTaken, context,
                      [this](const TakenReading& reading) { addReading(reading); });
-    QObject::connect(&session, &MonitorSession::connected, context, [this](const QString& serial) {
+    QObject::connect(&session, &SessionControl::connected, context, [this](const QString& serial) {
         deviceSerial_ = serial;
         if (part()) part()->setDeviceSerial(serial);
     });
-    QObject::connect(&session, &MonitorSession::stateChanged, context,
+    QObject::connect(&session, &SessionControl::stateChanged, context,
                      [this, &session](MonitorState state) {
                          if (state == MonitorState::Monitoring)
-                             gaps_.runStarted(session.timer1().period());
+                             gaps_.runStarted(session.requestInterval());
                      });
-    QObject::connect(&session, &MonitorSession::linkChanged, context, [this](LinkState link) {
+    QObject::connect(&session, &SessionControl::linkChanged, context, [this](LinkState link) {
         if (link != LinkState::Answering) gaps_.linkInterrupted();
     });
 }

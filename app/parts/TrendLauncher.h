@@ -13,7 +13,7 @@ class QObject;
 
 namespace pravolix {
 
-class MonitorSession;
+class SessionControl;
 
 // Keeps the run's readings until the Trend window is first wanted, then
 // makes it (the factory loads the module) with those readings and passes it
@@ -29,9 +29,9 @@ public:
     TrendLauncher(Factory make, const Settings& settings, const SettingsStore& store,
                   std::shared_ptr<MessageBoxes> boxes);
 
-    // Feeds the Trend from `session`: its readings, and the runs and link
-    // troubles that break the line.
-    void follow(MonitorSession& session, QObject* context);
+    // Feeds the Trend from the session's events: its readings, and the runs
+    // and link troubles that break the line.
+    void follow(SessionControl& session, QObject* context);
 
     void addReading(const TakenReading& reading);
     // The warning level in the settings has changed.

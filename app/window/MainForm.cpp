@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <exception>
 
@@ -19,6 +20,9 @@
 
 namespace pravolix {
 namespace {
+
+// A monitoring thread stuck in a device call does not hold the close longer.
+constexpr int kCloseWaitMs = 2000;
 
 std::vector<QRect> screenAreas() {
     std::vector<QRect> areas;
@@ -32,7 +36,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
     : env_(std::move(environment)),
       c_(buildMainFormControls(this)),
       store_(env_.iniPath),
-      session_(env_),
+      control_(std::make_unique<SessionControl>(env_)),
       guard_(env_.boxes, this, env_.now, [this] { paintStatus(); }) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Pravolix"));
@@ -43,20 +47,21 @@ TMainForm::TMainForm(MainFormEnvironment environment)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(534, 167);
-    trend_ = std::make_unique<TrendLauncher>(env_.makeTrendPart, session_.settings(), store_,
-                                             env_.boxes);
+    trend_ = std::make_unique<TrendLauncher>(env_.makeTrendPart, settings_, store_, env_.boxes);
     trend_->setLogFolder(env_.logDirectory);
-    if (env_.makeWarningSender) session_.setWarningSender(env_.makeWarningSender(store_));
+    if (env_.makeWarningSender) control_->setWarningSender(env_.makeWarningSender(store_));
     statusText_ = c_.sb1->currentMessage();
     plantNetwork_ = std::make_unique<PlantNetworkLink>(
-        env_.makeMqttPart, session_, store_, c_.sb1,
+        env_.makeMqttPart, *control_, store_, c_.sb1,
         [this](const QString& notice) { showErrorLater(notice); });
     wireHandlers();
     wireSession();
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+// The session ends first, on its own thread: what hangs on it (the plant
+// network's last send) still finds the parts it uses.
+TMainForm::~TMainForm() { control_.reset(); }
 
 void TMainForm::guarded(const std::function<void()>& handler) { guard_.deferred(handler); }
 
@@ -110,10 +115,12 @@ void TMainForm::wireHandlers() {
 
 void TMainForm::FormCreate() {
     guarded([&] {
-        store_.load(session_.settings(),
-                    [&](std::uint32_t interval) { session_.setRequestInterval(interval); });
+        store_.load(settings_,
+                    [&](std::uint32_t interval) { control_->setRequestInterval(interval); });
         c_.pc1->setCurrentIndex(kAboutPage);
     });
+    // Also what was read before a bad key raised.
+    control_->settingsSaved(settings_);
 }
 
 void TMainForm::setVisible(bool visible) {
@@ -127,7 +134,7 @@ void TMainForm::setVisible(bool visible) {
 
 void TMainForm::FormShow() {
     guarded([&] {
-        const pravolix::Settings& settings = session_.settings();
+        const pravolix::Settings& settings = settings_;
         // Not yet created, the window takes this as its outer edge, frame
         // included, which is what the close stores.
         move(windowPlacement({settings.MFLeft, settings.MFTop}, size(), screenAreas()));
@@ -140,29 +147,41 @@ void TMainForm::FormShow() {
         paintWarningLevel();
         // The first thing to do is to connect.
         c_.BitBtn1->setFocus(Qt::OtherFocusReason);
+        // A single monitor is connected once the list is in.
+        connectWhenOne_ = true;
         ListMonitors();
-        if (c_.lb1->count() == 1) {
-            c_.lb1->selectRow(0);
-            c_.lb2->selectRow(0);
-            USBConnect();
-        }
     });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (closing_ == Closing::Done) {
+        event->accept();
+        return;
+    }
+    // The window goes once the session has closed.
+    event->ignore();
     FormClose();
-    event->accept();
 }
 
 void TMainForm::FormClose() {
+    if (closing_ != Closing::No) return;
+    closing_ = Closing::Asked;
+    control_->close();
+    QTimer::singleShot(kCloseWaitMs, this, [this] { finishClose(); });
+}
+
+void TMainForm::finishClose() {
+    if (closing_ != Closing::Asked) return;
+    closing_ = Closing::Done;
     // Every step runs even when one before it failed.
-    guarded([&] { session_.close(); });
     guarded([&] { store_.storeWindowPosition(pos().y(), pos().x()); });
     guarded([&] { trend_->closeWindow(); });
-    // The timers are off, so the boxes of the close can be shown before the
-    // window goes; queued, they would be lost with the ending event loop.
-    // Boxes that stood when the close came go with the window.
+    // The session's timers are off and its errors are in, so the boxes of
+    // the close can be shown before the window goes; queued, they would be
+    // lost with the ending event loop. Boxes that stood when the close came
+    // go with the window.
     guard_.close();
+    close();
 }
 
 void TMainForm::btnConfigClick() {
@@ -196,7 +215,7 @@ void TMainForm::lb2MouseDown() {
 void TMainForm::lbKeyEnter() {
     // The lists keep one selection, so either list's Enter connects that monitor.
     guarded([&] {
-        if (session_.state() == MonitorState::NotConnected && c_.lb1->selectedRow() >= 0)
+        if (control_->state() == MonitorState::NotConnected && c_.lb1->selectedRow() >= 0)
             BitBtn1Click();
     });
 }
@@ -205,13 +224,21 @@ void TMainForm::keepListsInStep(const ListBox* from, ListBox* to) {
     if (to->selectedRow() != from->selectedRow()) to->selectRow(from->selectedRow());
 }
 
-void TMainForm::ListMonitors() {
+void TMainForm::ListMonitors() { control_->listMonitors(); }
+
+void TMainForm::paintMonitors(const std::vector<MonitorEntry>& monitors) {
     c_.lb1->clear();
     c_.lb2->clear();
-    for (const auto& monitor : session_.listMonitors()) {
+    for (const auto& monitor : monitors) {
         c_.lb1->addRow(QString::fromLatin1(monitor.description));
         c_.lb2->addRow(QString::fromLatin1(monitor.serial));
     }
+    if (!std::exchange(connectWhenOne_, false) || c_.lb1->count() != 1) return;
+    guarded([&] {
+        c_.lb1->selectRow(0);
+        c_.lb2->selectRow(0);
+        USBConnect();
+    });
 }
 
 void TMainForm::btnTrendClick() {
@@ -220,11 +247,11 @@ void TMainForm::btnTrendClick() {
 
 void TMainForm::btnMailServerClick() {
     guarded([&] {
-        const pravolix::Settings& settings = session_.settings();
         // Values, as the warning e-mail takes them.
         if (env_.editMailServer)
-            env_.editMailServer(this, {settings.EMName, settings.EMAdd, session_.deviceSerial()},
-                                store_, env_.boxes);
+            env_.editMailServer(
+                this, {settings_.EMName, settings_.EMAdd, control_->deviceSerial().toStdString()},
+                store_, env_.boxes);
     });
 }
 

@@ -10,8 +10,8 @@
 #include "ErrorGuard.h"
 #include "MainFormControls.h"
 #include "MainFormEnvironment.h"
-#include "MonitorSession.h"
 #include "PlantNetworkLink.h"
+#include "SessionControl.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "TrendLauncher.h"
@@ -19,8 +19,9 @@
 namespace pravolix {
 
 // The one window. Each handler runs inside `guarded`, the single place where
-// an error becomes the error box; the monitoring lives in MonitorSession,
-// whose events the window paints.
+// an error becomes the error box. The monitoring lives in a MonitorSession on
+// a thread of its own; the window sends it commands through SessionControl
+// and paints the events that come back, never waiting for them.
 class TMainForm : public QWidget {
 public:
     explicit TMainForm(MainFormEnvironment environment);
@@ -38,8 +39,6 @@ public:
     void lb2MouseDown();
     void lbKeyEnter();
     void BitBtn1Click();
-    void Timer1Timer();
-    void Timer2Timer();
     void sb5Click();
     void sb6Click();
     void btnSaveAllClick();
@@ -60,8 +59,10 @@ public:
     void showErrorLater(const QString& message);
 
     const MainFormControls& controls() const { return c_; }
-    MonitorSession& session() { return session_; }
-    const MonitorSession& session() const { return session_; }
+    SessionControl& control() { return *control_; }
+    const SessionControl& control() const { return *control_; }
+    // The settings as the window last loaded or saved them.
+    const pravolix::Settings& settings() const { return settings_; }
     TrendLauncher& trend() { return *trend_; }
     PlantNetworkLink& plantNetwork() { return *plantNetwork_; }
 
@@ -78,6 +79,9 @@ private:
     void keepListsInStep(const ListBox* from, ListBox* to);
     void wireHandlers();
     void wireSession();
+    void paintMonitors(const std::vector<MonitorEntry>& monitors);
+    // Once the session has closed (or did not answer in time): the rest of the close.
+    void finishClose();
 
     // What the session reports, painted.
     void paintConnected(const QString& serial);
@@ -91,10 +95,17 @@ private:
     MainFormEnvironment env_;
     MainFormControls c_;
     SettingsStore store_;
-    MonitorSession session_;
+    pravolix::Settings settings_;
+    std::unique_ptr<SessionControl> control_;
     std::unique_ptr<TrendLauncher> trend_;
     std::unique_ptr<PlantNetworkLink> plantNetwork_;
     bool shown_ = false;
+    // The first listing connects a single monitor; the button's own connect
+    // finishes its look when the session has answered.
+    bool connectWhenOne_ = false;
+    bool buttonConnect_ = false;
+    enum class Closing { No, Asked, Done };
+    Closing closing_ = Closing::No;
     ErrorGuard guard_;
     QString statusText_;
     CloseUnderModalBox closeUnderBox_{*this};

@@ -25,11 +25,11 @@ std::int32_t fieldInteger(const QLineEdit* field) {
 }  // namespace
 
 void TMainForm::sb5Click() {
-    guarded([&] { session_.startLog(); });
+    guarded([&] { control_->startLog(); });
 }
 
 void TMainForm::sb6Click() {
-    guarded([&] { session_.stopLog(); });
+    guarded([&] { control_->stopLog(); });
 }
 
 void TMainForm::paintLog(bool logging) {
@@ -43,14 +43,13 @@ void TMainForm::paintLog(bool logging) {
     }
     // The open log's full path, in the hint and beside the status bar's own text.
     const QString writing =
-        QStringLiteral("Writing ") +
-        QFileInfo(QString::fromStdString(session_.logFilePath())).absoluteFilePath();
+        QStringLiteral("Writing ") + QFileInfo(control_->logFilePath()).absoluteFilePath();
     c_.sb5->setToolTip(hint + QStringLiteral("\n") + writing);
     c_.sbNotice->post(StatusNotices::Kind::LogFile, writing);
 }
 
 void TMainForm::paintWarningLevel() {
-    const std::uint16_t level = session_.settings().WLevel;
+    const std::uint16_t level = settings_.WLevel;
     if (!VacuumRule::levelAboveAnyReading(level)) {
         c_.sbNotice->withdraw(StatusNotices::Kind::WarningLevel);
         return;
@@ -64,7 +63,7 @@ void TMainForm::paintWarningLevel() {
 
 void TMainForm::btnSaveAllClick() {
     guarded([&] {
-        pravolix::Settings& settings = session_.settings();
+        pravolix::Settings& settings = settings_;
         settings.Delay = low16(fieldInteger(c_.edDelay));
         settings.UseEM = c_.cb1->isChecked();
         store_.writeDelay(settings.Delay);
@@ -78,6 +77,8 @@ void TMainForm::btnSaveAllClick() {
         settings.EMAdd = fieldText(c_.edEMAddress);
         store_.writeEMAdd(settings.EMAdd);
     });
+    // What was taken before a step raised counts too.
+    control_->settingsSaved(settings_);
 }
 
 }  // namespace pravolix

@@ -5,6 +5,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <stdexcept>
+#include <utility>
 
 #include "ListBox.h"
 #include "MainForm.h"
@@ -40,12 +41,12 @@ const QColor kStaleValueColour(128, 128, 128);
 void TMainForm::USBConnect() {
     const int row = c_.lb2->selectedRow();
     if (row < 0) throw std::runtime_error("No serial number is selected in the S/N list");
-    session_.connectTo(c_.lb2->item(row)->text().toLatin1().toStdString());
+    control_->connectTo(c_.lb2->item(row)->text().toLatin1().toStdString());
 }
 
 void TMainForm::BitBtn1Click() {
     guarded([&] {
-        switch (session_.state()) {
+        switch (control_->state()) {
             case MonitorState::NotConnected:
                 c_.pc1->setCurrentIndex(kConnectPage);
                 if (c_.lb1->count() == 0) return;
@@ -58,34 +59,42 @@ void TMainForm::BitBtn1Click() {
                     return;
                 }
                 USBConnect();
-                showMonitorButton(c_.BitBtn1, MonitorState::Connected);
-                c_.lbWarning->clear();
+                // The rest once the session has answered (connectAnswered).
+                buttonConnect_ = true;
                 return;
             case MonitorState::Connected:
                 c_.pc1->setCurrentIndex(kReadingPage);
-                session_.startMonitoring();
+                control_->startMonitoring();
                 return;
             case MonitorState::Monitoring:
-                session_.stopMonitoring();
+                control_->stopMonitoring();
                 return;
         }
     });
 }
 
-void TMainForm::Timer1Timer() { session_.requestTick(); }
-
-void TMainForm::Timer2Timer() { session_.receptionTick(); }
-
 void TMainForm::wireSession() {
-    connect(&session_, &MonitorSession::connected, this, &TMainForm::paintConnected);
-    connect(&session_, &MonitorSession::stateChanged, this, &TMainForm::paintState);
-    connect(&session_, &MonitorSession::readingTaken, this, &TMainForm::paintReading);
-    trend_->follow(session_, this);
-    connect(&session_, &MonitorSession::readingNotJudged, this, &TMainForm::paintUnjudgedReading);
-    connect(&session_, &MonitorSession::logStarted, this, [this] { paintLog(true); });
-    connect(&session_, &MonitorSession::logStopped, this, [this] { paintLog(false); });
-    connect(&session_, &MonitorSession::linkChanged, this, &TMainForm::paintLink);
-    connect(&session_, &MonitorSession::errorOccurred, this, &TMainForm::showErrorLater);
+    SessionControl* control = control_.get();
+    connect(control, &SessionControl::monitorsListed, this, &TMainForm::paintMonitors);
+    connect(control, &SessionControl::connected, this, &TMainForm::paintConnected);
+    // A connect that raised leaves the button as it was.
+    connect(control, &SessionControl::connectAnswered, this, [this] {
+        if (!std::exchange(buttonConnect_, false)) return;
+        showMonitorButton(c_.BitBtn1, MonitorState::Connected);
+        c_.lbWarning->clear();
+    });
+    connect(control, &SessionControl::stateChanged, this, &TMainForm::paintState);
+    connect(control, &SessionControl::readingTaken, this, &TMainForm::paintReading);
+    trend_->follow(*control, this);
+    connect(control, &SessionControl::readingNotJudged, this, &TMainForm::paintUnjudgedReading);
+    connect(control, &SessionControl::logStarted, this, [this] { paintLog(true); });
+    connect(control, &SessionControl::logStopped, this, [this] { paintLog(false); });
+    connect(control, &SessionControl::linkChanged, this, &TMainForm::paintLink);
+    connect(control, &SessionControl::errorOccurred, this, [this](const QString& message) {
+        buttonConnect_ = false;
+        showErrorLater(message);
+    });
+    connect(control, &SessionControl::closed, this, &TMainForm::finishClose);
 }
 
 void TMainForm::paintConnected(const QString& serial) {
@@ -105,11 +114,11 @@ void TMainForm::paintState(MonitorState state) {
     c_.lbpHValue->setText(QStringLiteral("---"));
     c_.lbWarning->clear();
     // A lost monitor stays news after Stop Monitor.
-    if (session_.link() == LinkState::Lost) paintLink(LinkState::Lost);
+    if (control_->link() == LinkState::Lost) paintLink(LinkState::Lost);
 }
 
 void TMainForm::paintLink(LinkState link) {
-    const QString serial = QString::fromLatin1(session_.deviceSerial());
+    const QString& serial = control_->deviceSerial();
     const auto status = [&](const char* what) {
         showStatus(QStringLiteral("Pravolix S/N ") + serial + QString::fromLatin1(what));
     };

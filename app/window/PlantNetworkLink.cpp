@@ -1,41 +1,56 @@
 #include "PlantNetworkLink.h"
 
 #include <QLabel>
+#include <QMetaObject>
 #include <QStatusBar>
+#include <QThread>
 #include <stdexcept>
 
-namespace pravolix {
+#include "PlantNetworkFeed.h"
 
-PlantNetworkLink::PlantNetworkLink(Factory make, MonitorSession& session,
+namespace pravolix {
+namespace {
+
+// The part publishes from the monitoring thread, so its own timers and
+// queued news must live there, whichever thread first needed it.
+PlantNetworkLink::Factory onThread(PlantNetworkLink::Factory make, QThread* thread) {
+    if (!make) return {};
+    return [make = std::move(make), thread] {
+        std::unique_ptr<MqttPart> part = make();
+        if (auto* object = dynamic_cast<QObject*>(part.get())) object->moveToThread(thread);
+        return part;
+    };
+}
+
+}  // namespace
+
+PlantNetworkLink::PlantNetworkLink(Factory make, SessionControl& control,
                                    const SettingsStore& store, QStatusBar* statusBar,
                                    std::function<void(const QString&)> notice)
-    : make_(std::move(make)),
-      session_(session),
+    : loader_(onThread(make, control.monitoringThread().thread())),
+      loadable_(static_cast<bool>(make)),
+      control_(control),
       store_(store),
-      statusBar_(statusBar),
-      notice_(std::move(notice)) {
-    // After the first frame: connecting at start happens while the window shows.
-    connect(
-        &session_, &MonitorSession::connected, this, [this] { start(); }, Qt::QueuedConnection);
-    connect(&session_, &MonitorSession::readingTaken, this, [this](const TakenReading& reading) {
-        if (part_) part_->publishReading(reading);
+      statusBar_(statusBar) {
+    MqttPart::Reports reports;
+    // Called on the monitoring thread: the window paints them when it can.
+    reports.status = [this](const QString& text) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { showBroker(text); }, Qt::QueuedConnection);
+    };
+    reports.notice = [this, notice = std::move(notice)](const QString& text) {
+        QMetaObject::invokeMethod(
+            this, [notice, text] { notice(text); }, Qt::QueuedConnection);
+    };
+    feed_ = new PlantNetworkFeed(loader_, loadable_, store_, std::move(reports));
+    feed_->moveToThread(control.monitoringThread().thread());
+    control_.onSession([feed = feed_](MonitorSession& session) {
+        feed->setParent(&session);
+        feed->follow(session);
     });
-    connect(&session_, &MonitorSession::stateChanged, this, [this](MonitorState state) {
-        requesting_ = state == MonitorState::Monitoring;
-        publishState();
-    });
-    connect(&session_, &MonitorSession::requestsStopped, this, [this] {
-        requesting_ = false;
-        publishState();
-    });
-    connect(&session_, &MonitorSession::linkChanged, this, [this] { publishState(); });
 }
 
-PlantNetworkLink::~PlantNetworkLink() {
-    if (!part_) return;
-    part_->publishState("stopped");
-    part_->finish();
-}
+PlantNetworkLink::~PlantNetworkLink() = default;
 
 std::string PlantNetworkLink::stateName(MonitorState state, LinkState link, bool requesting) {
     if (state == MonitorState::NotConnected) return "not-connected";
@@ -44,37 +59,25 @@ std::string PlantNetworkLink::stateName(MonitorState state, LinkState link, bool
     return state == MonitorState::Monitoring && requesting ? "monitoring" : "stopped";
 }
 
-MqttPart& PlantNetworkLink::loadedPart() {
-    if (!make_) throw std::runtime_error("The plant network part of Pravolix is not built in");
-    if (!part_) part_ = make_();
-    return *part_;
-}
-
-void PlantNetworkLink::start() {
-    // Publishing off: the part stays unloaded, or ends a link it has.
-    if (!make_ || (!part_ && !store_.loadPlantNetwork().UseMQ)) return;
+void PlantNetworkLink::showBroker(const QString& text) {
     if (!brokerLabel_) {
         brokerLabel_ = new QLabel(statusBar_);
         brokerLabel_->setObjectName(QStringLiteral("lbBroker"));
         statusBar_->addPermanentWidget(brokerLabel_);
     }
-    MqttPart::Reports reports;
-    reports.status = [this](const QString& text) {
-        brokerLabel_->setText(text);
-        brokerLabel_->setVisible(!text.isEmpty());
-    };
-    reports.notice = notice_;
-    loadedPart().start(store_, session_.deviceSerial(), session_.timer1().period(), reports);
-    publishState();
+    brokerLabel_->setText(text);
+    brokerLabel_->setVisible(!text.isEmpty());
 }
 
-void PlantNetworkLink::publishState() {
-    if (part_) part_->publishState(stateName(session_.state(), session_.link(), requesting_));
+void PlantNetworkLink::startFeed() {
+    control_.onSession([feed = feed_](MonitorSession&) { feed->start(); });
 }
 
 void PlantNetworkLink::edit(QWidget* parent) {
-    if (!loadedPart().editPlantNetwork(parent, store_, session_.deviceSerial())) return;
-    if (session_.state() != MonitorState::NotConnected) start();
+    if (!loadable_) throw std::runtime_error("The plant network part of Pravolix is not built in");
+    if (!loader_.part().editPlantNetwork(parent, store_, control_.deviceSerial().toStdString()))
+        return;
+    if (control_.state() != MonitorState::NotConnected) startFeed();
 }
 
 }  // namespace pravolix

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "MonitorSession.h"
 #include "MqttPart.h"
 #include "PartLoader.h"
+#include "SessionControl.h"
 
 class QLabel;
 class QStatusBar;
@@ -16,21 +16,24 @@ class QWidget;
 
 namespace pravolix {
 
+class PlantNetworkFeed;
+
 // Hands the session's events to the plant network part: each judged reading
-// and every change of the monitoring's state. The part is loaded only when
-// publishing is on (or the dialog is opened), so with publishing off nothing
-// of it loads.
+// and every change of the monitoring's state. The publishing runs on the
+// monitoring thread beside the session (`PlantNetworkFeed`); this window-side
+// half shows the broker's state and opens the dialog. The part is loaded
+// only when publishing is on (or the dialog is opened), so with publishing
+// off nothing of it loads.
 class PlantNetworkLink : public QObject {
 public:
-    using Factory = PartLoader<MqttPart>::Factory;
+    using Loader = PartLoader<MqttPart>;
+    using Factory = Loader::Factory;
     // The factory that loads the module file `path` and calls its entry point.
-    static Factory fromModule(const QString& path) {
-        return PartLoader<MqttPart>::fromModule(path);
-    }
+    static Factory fromModule(const QString& path) { return Loader::fromModule(path); }
 
-    PlantNetworkLink(Factory make, MonitorSession& session, const SettingsStore& store,
+    PlantNetworkLink(Factory make, SessionControl& control, const SettingsStore& store,
                      QStatusBar* statusBar, std::function<void(const QString&)> notice);
-    // Sends what waits, for at most 2 s.
+    // The session, and with it the feed's last send, must have ended before.
     ~PlantNetworkLink() override;
 
     // The dialog; a saved change takes effect at once. Raises when the part
@@ -41,22 +44,20 @@ public:
     static std::string stateName(MonitorState state, LinkState link, bool requesting);
 
     // Null until the part has been loaded.
-    MqttPart* part() const { return part_.get(); }
+    MqttPart* part() const { return loader_.made(); }
     const QLabel* brokerLabel() const { return brokerLabel_; }
 
 private:
-    void start();
-    void publishState();
-    MqttPart& loadedPart();
+    void showBroker(const QString& text);
+    void startFeed();
 
-    Factory make_;
-    MonitorSession& session_;
+    Loader loader_;
+    bool loadable_;
+    SessionControl& control_;
     const SettingsStore& store_;
     QStatusBar* statusBar_;
-    std::function<void(const QString&)> notice_;
     QLabel* brokerLabel_ = nullptr;
-    std::unique_ptr<MqttPart> part_;
-    bool requesting_ = false;
+    PlantNetworkFeed* feed_;  // lives on the monitoring thread, a child of the session
 };
 
 }  // namespace pravolix

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,7 +36,11 @@ int main(int argc, char** argv) {
     env.logDirectory = dir.path().toStdString();
     pravolix::TMainForm form(std::move(env));
     form.show();
-    if (form.session().state() != pravolix::MonitorState::Connected) {
+    // The start's listing and connect come back from the monitoring thread.
+    for (QDeadlineTimer deadline(10000);
+         form.control().state() != pravolix::MonitorState::Connected && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (form.control().state() != pravolix::MonitorState::Connected) {
         std::fprintf(stderr,
                      "no monitor connected: is the simulated libftd2xx.so on the loader path?\n");
         return 1;
@@ -53,8 +58,9 @@ int main(int argc, char** argv) {
     const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) +
                        seconds(after.ru_stime) - seconds(before.ru_stime);
     form.sb6Click();
-    std::ifstream log(
-        dir.filePath(QString::fromStdString(form.session().logFileName())).toStdString());
+    for (QDeadlineTimer deadline(10000); form.control().logging() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::ifstream log(form.control().logFilePath().toStdString());
     int lines = 0;
     for (std::string line; std::getline(log, line);) ++lines;
     const int headerLines = 7;

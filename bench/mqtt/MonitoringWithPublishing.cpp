@@ -11,6 +11,7 @@
 // MQTT_MODULE is the plant network module to load (default: the one built
 // beside this benchmark), so two builds of it can be compared in one sitting.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -81,12 +82,16 @@ int runMonitoring(const std::string& mqttSection, const QString& module, int run
     env.makeMqttPart = pravolix::PlantNetworkLink::fromModule(module);
     pravolix::TMainForm form(std::move(env));
     form.show();
-    if (form.session().state() != pravolix::MonitorState::Connected) {
+    // The start's listing and connect come back from the monitoring thread.
+    for (QDeadlineTimer deadline(10000);
+         form.control().state() != pravolix::MonitorState::Connected && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (form.control().state() != pravolix::MonitorState::Connected) {
         std::fprintf(stderr, "no monitor connected: is the simulated libftd2xx.so on the path?\n");
         return 1;
     }
     long readings = 0;
-    QObject::connect(&form.session(), &pravolix::MonitorSession::readingTaken, &form,
+    QObject::connect(&form.control(), &pravolix::SessionControl::readingTaken, &form,
                      [&](const pravolix::TakenReading&) { ++readings; });
     form.BitBtn1Click();
     const double cpu = measure(runSeconds);

@@ -28,7 +28,7 @@ TEST_P(LogBytes, MatchTheExpectedFile) {
     start(GetParam().settings);
     form->BitBtn1Click();
     form->sb5Click();
-    EXPECT_EQ(form->session().logFileName(), "PRAVOLIX_240131_142501.txt");
+    EXPECT_EQ(session().logFileName(), "PRAVOLIX_240131_142501.txt");
     receive("PRAVOLIX SIM 1.0\r");
     clock = clock.addSecs(2);
     receive("mmHg:742\r");
@@ -49,14 +49,14 @@ TEST_F(MainFormTest, LogButtonsAndAnEmptyLog) {
     attach({monitor("FT1")});
     start();
     form->sb5Click();
-    EXPECT_TRUE(form->session().logging());
+    EXPECT_TRUE(session().logging());
     EXPECT_FALSE(c().sb5->isEnabled());
     EXPECT_TRUE(c().sb6->isEnabled());
     EXPECT_EQ(c().sb5->toolTip().toStdString(),
               "Collect vacuum data to disk (Ctrl+L)\nWriting " + logPath())
         << "the full path, while the status bar keeps its texts";
     form->sb6Click();
-    EXPECT_FALSE(form->session().logging());
+    EXPECT_FALSE(session().logging());
     EXPECT_EQ(c().sb5->toolTip().toStdString(), "Collect vacuum data to disk (Ctrl+L)");
     EXPECT_TRUE(c().sb5->isEnabled());
     EXPECT_FALSE(c().sb6->isEnabled());
@@ -97,7 +97,7 @@ TEST_F(MainFormTest, LogThatCannotBeCreatedLeavesTheButtons) {
     showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(boxes->errors[0].find("PRAVOLIX_240131_142501.txt"), std::string::npos);
-    EXPECT_FALSE(form->session().logging());
+    EXPECT_FALSE(session().logging());
     EXPECT_TRUE(c().sb5->isEnabled());
     EXPECT_FALSE(c().sb6->isEnabled());
 }
@@ -144,7 +144,7 @@ TEST_F(MainFormTest, FailedRecordIsShownAndLaterRecordsAreWritten) {
     showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(boxes->errors[0].find("File too large"), std::string::npos) << boxes->errors[0];
-    EXPECT_EQ(form->session().evaluator().ReadingCount, 1) << "the failed reading was not judged";
+    EXPECT_EQ(session().evaluator().ReadingCount, 1) << "the failed reading was not judged";
     EXPECT_EQ(valueText(), "102");
     receive("mmHg:103\r");
     form->sb6Click();

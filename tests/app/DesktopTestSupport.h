@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -16,16 +17,19 @@
 
 namespace pravolix::test {
 
-// A mail server that refuses the recipient until told otherwise.
+// A mail server that refuses the recipient until told otherwise. Sends come
+// on the monitoring thread while the test looks on from the window's.
 class RefusingSender : public WarningSender {
 public:
     void SendEmail(const WarningRecipient&, const std::string&, Finished finished) override {
         ++attempts;
         if (refusing) throw std::runtime_error("550 5.1.1 Recipient address rejected");
+        ++accepted;
         finished(std::nullopt);
     }
-    int attempts = 0;
-    bool refusing = true;
+    std::atomic<int> attempts = 0;
+    std::atomic<bool> refusing = true;
+    std::atomic<int> accepted = 0;
 };
 
 // The message boxes on the screen now.

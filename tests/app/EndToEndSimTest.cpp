@@ -18,9 +18,9 @@ TEST(EndToEnd, MonitorCollectStopAndCloseWithTheSimulatedMonitor) {
     TMainForm& form = *sim.form;
     const TempDir& dir = sim.dir;
     const auto& boxes = sim.boxes;
-    ASSERT_EQ(form.session().state(), MonitorState::Connected)
+    ASSERT_EQ(form.control().state(), MonitorState::Connected)
         << "the one simulated monitor is connected at start";
-    ASSERT_EQ(form.session().deviceSerial(), "PV000001");
+    ASSERT_EQ(form.control().deviceSerial().toStdString(), "PV000001");
 
     form.BitBtn1Click();
     form.sb5Click();
@@ -31,10 +31,10 @@ TEST(EndToEnd, MonitorCollectStopAndCloseWithTheSimulatedMonitor) {
     form.BitBtn1Click();
     QTest::qWait(300);  // late replies are still taken in and logged
     form.sb6Click();
-    const std::string logName = form.session().logFileName();
-    form.close();
+    ASSERT_TRUE(closeAndWait(form));
+    const std::string logName = form.control().logFilePath().toStdString();
 
-    std::istringstream log(readFile(dir.file(logName)));
+    std::istringstream log(readFile(logName));
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     ASSERT_GE(lines.size(), 7u + 4u);
@@ -65,8 +65,8 @@ protected:
         sim = std::make_unique<SimForm>("[System]\nInterval=100\n[Config]\nDelay=3\nWLevel=800\n",
                                         config);
         form = sim->form.get();
-        ASSERT_EQ(form->session().state(), MonitorState::Connected);
-        QObject::connect(&form->session(), &MonitorSession::readingTaken,
+        ASSERT_EQ(form->control().state(), MonitorState::Connected);
+        QObject::connect(&form->control(), &SessionControl::readingTaken,
                          [this](const TakenReading&) {
                              ++readings;
                              sinceReading.start();
@@ -101,7 +101,7 @@ TEST_F(TroubleEndToEnd, MonitorThatGoesQuietShowsNoReplyWithinTheBound) {
     EXPECT_EQ(warning(), "Vacuum OK") << "the next reading is judged as usual";
     EXPECT_EQ(status(), "Pravolix S/N PV000001 connected");
     EXPECT_EQ(valueColour(), QColor(0, 0, 255));
-    form->close();
+    ASSERT_TRUE(closeAndWait(*form));
     EXPECT_TRUE(sim->boxes->errors.empty());
 }
 
@@ -117,14 +117,15 @@ TEST_F(TroubleEndToEnd, UnpluggedMonitorIsFoundAgainAndReadingsResumeWithoutACli
         << "plugged back after 3 s, looked for every 2 s";
     EXPECT_EQ(warning(), "Initial Delay") << "the delay counts afresh";
     EXPECT_EQ(status(), "Pravolix S/N PV000001 connected");
-    EXPECT_EQ(form->session().state(), MonitorState::Monitoring);
+    EXPECT_EQ(form->control().state(), MonitorState::Monitoring);
     QTest::qWait(500);
     form->sb6Click();
-    std::istringstream log(readFile(sim->dir.file(form->session().logFileName())));
+    ASSERT_TRUE(settleSession(*form));
+    std::istringstream log(readFile(form->control().logFilePath().toStdString()));
     int records = -7;
     for (std::string line; std::getline(log, line);) ++records;
     EXPECT_EQ(records, readings) << "every reading, before and after, is logged";
-    form->close();
+    ASSERT_TRUE(closeAndWait(*form));
     EXPECT_TRUE(sim->boxes->errors.empty());
 }
 
@@ -133,7 +134,7 @@ TEST_F(TroubleEndToEnd, MonitorEndingLinesWithCrLfIsReadLineByLine) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return readings >= 6; }, 10000));
     EXPECT_EQ(warning(), "Vacuum OK");
     EXPECT_EQ(status(), "Pravolix S/N PV000001 connected");
-    form->close();
+    ASSERT_TRUE(closeAndWait(*form));
     EXPECT_TRUE(sim->boxes->errors.empty());
 }
 

@@ -17,6 +17,7 @@
 #include "FakeD2xx.h"
 #include "ListBox.h"
 #include "MainForm.h"
+#include "SessionWaits.h"
 #include "TempDir.h"
 #include "WindowExposed.h"
 
@@ -41,6 +42,7 @@ std::unique_ptr<TMainForm> shownWindow(FakeD2xx& fake, const std::string& iniPat
     env.iniPath = iniPath;
     auto window = std::make_unique<TMainForm>(std::move(env));
     window->show();
+    settleSession(*window);
     return window;
 }
 
@@ -67,10 +69,14 @@ TEST(ErrorBoxOnTheDesktop, ReadingsAreShownLoggedAndJudgedWhileTheBoxIsUp) {
     TMainForm form(std::move(env));
     form.show();
     ASSERT_TRUE(waitUntilExposed(&form));
-    ASSERT_EQ(form.session().state(), MonitorState::Connected);
+    ASSERT_TRUE(settleSession(form));
+    ASSERT_EQ(form.control().state(), MonitorState::Connected);
+    int requestsStopped = 0;
+    QObject::connect(&form.control(), &SessionControl::requestsStopped, [&] { ++requestsStopped; });
     form.BitBtn1Click();
     form.sb5Click();
-    const std::string logPath = dir.file(form.session().logFileName());
+    ASSERT_TRUE(settleSession(form));
+    const std::string logPath = form.control().logFilePath().toStdString();
 
     // While the first box is up: what the reading label showed, how many
     // boxes stood at once, and how the log grew.
@@ -101,8 +107,8 @@ TEST(ErrorBoxOnTheDesktop, ReadingsAreShownLoggedAndJudgedWhileTheBoxIsUp) {
         for (QMessageBox* box : boxes) box->accept();
     });
     watcher.start(20);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return form.session().evaluator().MailSent && openBoxes().empty(); }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return sender->accepted > 0 && openBoxes().empty(); }, 20000));
     watcher.stop();
 
     EXPECT_EQ(boxTitle.toStdString(), "Orvane Pravolix");
@@ -111,8 +117,10 @@ TEST(ErrorBoxOnTheDesktop, ReadingsAreShownLoggedAndJudgedWhileTheBoxIsUp) {
     EXPECT_GE(logLinesLater, logLinesAtFirstBox + 5) << "and logged";
     EXPECT_GE(sender->attempts, attemptsAtFirstBox + 5) << "and judged, each one a new attempt";
     EXPECT_EQ(mostBoxes, 1u) << "the same failure adds no box while its box stands";
-    EXPECT_TRUE(form.session().timer1().enabled());
-    form.close();
+    ASSERT_TRUE(settleSession(form));
+    EXPECT_EQ(form.control().state(), MonitorState::Monitoring);
+    EXPECT_EQ(requestsStopped, 0) << "the requests go on";
+    EXPECT_TRUE(closeAndWait(form));
 }
 
 TEST(ErrorBoxOnTheDesktop, SelectFirstIsShownInsideTheClickThatGoesOnAfterIt) {
@@ -134,6 +142,7 @@ TEST(ErrorBoxOnTheDesktop, SelectFirstIsShownInsideTheClickThatGoesOnAfterIt) {
     });
     form.BitBtn1Click();
     clickReturned = true;
+    ASSERT_TRUE(settleSession(form));
     EXPECT_EQ(shown.toStdString(), "Select Pravolix first");
     EXPECT_EQ(rowsWhileShown, 2);
     EXPECT_EQ(form.controls().lb1->count(), 3) << "the lists were filled again after the box";
@@ -157,6 +166,7 @@ TEST(ErrorBoxOnTheDesktop, AFailedCloseIsShownBeforeTheWindowGoes) {
         windowStillShown = form.isVisible();
     });
     form.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 10000));
     EXPECT_EQ(shown.toStdString(),
               "Unable to write to " + dir.file("Pravolix.INI/inside.INI") + ".");
     EXPECT_TRUE(windowStillShown);

@@ -100,7 +100,7 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
     EXPECT_EQ(c.lb1->selectedRow(), 0) << "the first Down chooses the first row";
     const QString serial = c.lb2->item(c.lb1->selectedRow())->text();
     keys("Return");
-    ASSERT_TRUE(soon([&] { return form.session().state() == MonitorState::Connected; }));
+    ASSERT_TRUE(soon([&] { return form.control().state() == MonitorState::Connected; }));
     EXPECT_EQ(c.pc1->currentIndex(), kReadingPage);
     EXPECT_EQ(c.sb1->currentMessage(),
               QStringLiteral("Pravolix S/N ") + serial + QStringLiteral(" connected"));
@@ -111,16 +111,14 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
     keys("Tab");
     ASSERT_TRUE(soon([&] { return focused() == c.btnAbout; }));
     keys("alt+m");
-    ASSERT_TRUE(soon([&] { return form.session().state() == MonitorState::Monitoring; }));
+    ASSERT_TRUE(soon([&] { return form.control().state() == MonitorState::Monitoring; }));
     EXPECT_EQ(shownCaption(c.BitBtn1).toStdString(), "Stop Monitor");
     ASSERT_TRUE(soon([&] { return c.lbpHValue->text() != QStringLiteral("---"); }));
 
     // Collect.
     keys("ctrl+l");
-    ASSERT_TRUE(soon([&] { return form.session().logging(); }));
-    const QString logPath =
-        QFileInfo(QString::fromStdString(dir.file(form.session().logFileName())))
-            .absoluteFilePath();
+    ASSERT_TRUE(soon([&] { return form.control().logging(); }));
+    const QString logPath = QFileInfo(form.control().logFilePath()).absoluteFilePath();
     EXPECT_TRUE(QFileInfo::exists(logPath));
     // Whole in the tooltip; this long temporary folder is cut in the middle.
     EXPECT_EQ(c.sbNotice->toolTip(), QStringLiteral("Writing ") + logPath);
@@ -141,13 +139,13 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
 
     // Stop collecting, stop monitoring.
     keys("ctrl+shift+l");
-    ASSERT_TRUE(soon([&] { return !form.session().logging(); }));
+    ASSERT_TRUE(soon([&] { return !form.control().logging(); }));
     EXPECT_TRUE(c.sbNotice->text().isEmpty());
     const std::string log = readFile(logPath.toStdString());
     EXPECT_EQ(log.rfind("ORVANE PRAVOLIX LOG FILE\r\n", 0), 0u);
     EXPECT_NE(log.find("DATE\tTIME\tmm Hg\r\n"), std::string::npos);
     keys("alt+m");
-    ASSERT_TRUE(soon([&] { return form.session().state() == MonitorState::Connected; }));
+    ASSERT_TRUE(soon([&] { return form.control().state() == MonitorState::Connected; }));
     EXPECT_EQ(shownCaption(c.BitBtn1).toStdString(), "Monitor");
 
     // Configure: Tab runs down the page's fields in their order, then the buttons.
@@ -171,7 +169,7 @@ TEST(KeyboardOnTheDesktop, AWholeRunByKeysAlone) {
     type(QStringLiteral("lab@example.org"));
     ASSERT_TRUE(soon([&] { return c.edEMAddress->text() == QStringLiteral("lab@example.org"); }));
     keys("Return");
-    ASSERT_TRUE(soon([&] { return form.session().settings().WLevel == 65535; }))
+    ASSERT_TRUE(soon([&] { return form.settings().WLevel == 65535; }))
         << c.edWLevel->text().toStdString();
     // The Trend window's place follows, stored when it was closed.
     const std::string ini = readFile(dir.file("Pravolix.INI"));

@@ -96,8 +96,9 @@ TEST_F(MainFormTest, EnterInEitherListConnectsTheRowWithTheFocusFrame) {
         chosen->setFocus();
         QTest::keyClick(chosen, Qt::Key_Down);
         QTest::keyClick(chosen, Qt::Key_Return);
+        settle();
         EXPECT_EQ(fake.openedSerial, "B2") << list;
-        EXPECT_EQ(form->session().state(), MonitorState::Connected) << list;
+        EXPECT_EQ(session().state(), MonitorState::Connected) << list;
         EXPECT_EQ(c().pc1->currentIndex(), kReadingPage);
         EXPECT_EQ(QApplication::focusWidget(), c().BitBtn1) << "the next step is Monitor";
         EXPECT_TRUE(boxes->messages.empty());
@@ -109,7 +110,7 @@ TEST_F(MainFormTest, EnterInAnEmptyListDoesNothing) {
     start();
     form->BitBtn1Click();
     QTest::keyClick(c().lb1, Qt::Key_Return);
-    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
+    EXPECT_EQ(session().state(), MonitorState::NotConnected);
     EXPECT_TRUE(boxes->messages.empty()) << "no Select Pravolix first";
 }
 
@@ -122,7 +123,7 @@ TEST_F(MainFormTest, EnterInAnyConfigurationFieldSavesAll) {
         auto* focused = form->findChild<QWidget*>(QString::fromLatin1(field));
         focused->setFocus();
         QTest::keyClick(focused, Qt::Key_Return);
-        EXPECT_EQ(form->session().settings().WLevel, 250) << field;
+        EXPECT_EQ(session().settings().WLevel, 250) << field;
         EXPECT_NE(readFile(iniPath()).find("WLevel=250\n"), std::string::npos) << field;
         form.reset();
     }

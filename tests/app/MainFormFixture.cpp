@@ -30,6 +30,34 @@ void MainFormTest::start(const std::string& settings, bool show) {
     env.openUrl = [this](const QUrl& url) { opened.push_back(url); };
     form = std::make_unique<TMainForm>(std::move(env));
     if (show) form->show();
+    settle();
+}
+
+void MainFormTest::settle() {
+    if (!form) return;
+    // A window the test made itself is held from here on.
+    if (!hold || hold->ended())
+        hold = std::make_unique<MonitoringHold>(form->control().monitoringThread());
+    settleHeld(*hold);
+}
+
+void MainFormTest::onMonitoring(const std::function<void(MonitorSession&)>& work) {
+    settle();
+    hold->run([&] { work(*form->control().sessionOnThread()); });
+    settle();
+}
+
+MonitorSession& MainFormTest::session() {
+    settle();
+    return *form->control().sessionOnThread();
+}
+
+void MainFormTest::tick() {
+    onMonitoring([](MonitorSession& session) { session.receptionTick(); });
+}
+
+void MainFormTest::requestTick() {
+    onMonitoring([](MonitorSession& session) { session.requestTick(); });
 }
 
 void MainFormTest::receive(const std::string& bytes) {

@@ -17,6 +17,7 @@
 #include "FakeD2xx.h"
 #include "ListBox.h"
 #include "MainForm.h"
+#include "MonitoringHold.h"
 #include "RecordingBoxes.h"
 #include "TempDir.h"
 
@@ -52,7 +53,11 @@ public:
 };
 
 // The window over a fake D2XX library, a settings file in a fresh folder,
-// a clock the test sets and boxes that record.
+// a clock the test sets and boxes that record. The monitoring thread is held
+// (MonitoringHold): its timers never fire on their own, and the fake library,
+// the clock and the sender are touched there only while the test waits, so
+// they need no lock. Reading the controls or the session first lets both
+// threads run what was posted (`settle`).
 class MainFormTest : public ::testing::Test {
 protected:
     MainFormTest();
@@ -63,17 +68,35 @@ protected:
     void attach(std::vector<FakeDevice> devices) { fake.devices = std::move(devices); }
     static FakeDevice monitor(const std::string& serial) { return {"PRAVOLIX VM-1", serial}; }
 
+    // Lets the monitoring thread run the window's commands and the window
+    // take the events that come back, until both are quiet.
+    void settle();
+    // The deferred boxes, once the session's errors are in.
+    void showDeferredBoxes() {
+        settle();
+        test::showDeferredBoxes();
+    }
+    // Runs `work` with the session on the held monitoring thread.
+    void onMonitoring(const std::function<void(MonitorSession&)>& work);
+    // The session, once what was posted has run; read it only here.
+    MonitorSession& session();
+
     // Bytes for the monitor to send, then one reception tick.
     void receive(const std::string& bytes);
-    void tick() { form->Timer2Timer(); }
+    // One tick of Timer2 (a reading is taken) or of Timer1 (one is asked for).
+    void tick();
+    void requestTick();
 
-    const MainFormControls& c() const { return form->controls(); }
-    std::string warningText() const { return c().lbWarning->text().toStdString(); }
-    QColor warningColour() const { return c().lbWarning->palette().color(QPalette::WindowText); }
-    std::string valueText() const { return c().lbpHValue->text().toStdString(); }
-    std::string status() const { return c().sb1->currentMessage().toStdString(); }
+    const MainFormControls& c() {
+        settle();
+        return form->controls();
+    }
+    std::string warningText() { return c().lbWarning->text().toStdString(); }
+    QColor warningColour() { return c().lbWarning->palette().color(QPalette::WindowText); }
+    std::string valueText() { return c().lbpHValue->text().toStdString(); }
+    std::string status() { return c().sb1->currentMessage().toStdString(); }
     std::string iniPath() const { return dir.file("Pravolix.INI"); }
-    std::string logPath() const { return dir.file("logs/" + form->session().logFileName()); }
+    std::string logPath() { return dir.file("logs/" + session().logFileName()); }
 
     TempDir dir;
     FakeD2xx fake;
@@ -86,6 +109,7 @@ protected:
     // Web addresses the window asked the browser to open.
     std::vector<QUrl> opened;
     std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MonitoringHold> hold;
 };
 
 }  // namespace pravolix::test

@@ -20,7 +20,7 @@ protected:
         attach({monitor("FT123456")});
         start(settings);
         form->BitBtn1Click();
-        ASSERT_EQ(form->session().state(), MonitorState::Monitoring);
+        ASSERT_EQ(session().state(), MonitorState::Monitoring);
     }
 };
 
@@ -40,7 +40,7 @@ TEST_F(MainFormTest, ConnectWithNothingSelectedAsksForAMonitor) {
     EXPECT_EQ(c().pc1->currentIndex(), 1);
     EXPECT_EQ(c().lb1->count(), 2);
     EXPECT_EQ(c().lb1->selectedRow(), -1);
-    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
+    EXPECT_EQ(session().state(), MonitorState::NotConnected);
 }
 
 TEST_F(MainFormTest, ConnectOpensTheSelectedMonitor) {
@@ -49,13 +49,14 @@ TEST_F(MainFormTest, ConnectOpensTheSelectedMonitor) {
     c().lb1->selectRow(1);
     c().lb2->selectRow(1);
     form->BitBtn1Click();
+    settle();
     EXPECT_EQ(fake.openedSerial, "B2");
-    EXPECT_EQ(form->session().state(), MonitorState::Connected);
+    EXPECT_EQ(session().state(), MonitorState::Connected);
     EXPECT_EQ(c().pc1->currentIndex(), 0);
     EXPECT_EQ(status(), "Pravolix S/N B2 connected");
     EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Monitor");
     EXPECT_TRUE(c().sb5->isEnabled());
-    EXPECT_TRUE(form->session().timer2().enabled());
+    EXPECT_TRUE(session().timer2().enabled());
 }
 
 TEST_F(MainFormTest, FailedOpenFromTheButtonSaysMonitorAndTriesAgain) {
@@ -65,14 +66,14 @@ TEST_F(MainFormTest, FailedOpenFromTheButtonSaysMonitorAndTriesAgain) {
     c().lb1->selectRow(0);
     c().lb2->selectRow(0);
     form->BitBtn1Click();
-    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
+    EXPECT_EQ(session().state(), MonitorState::NotConnected);
     EXPECT_EQ(c().pc1->currentIndex(), 1);
     EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Monitor");
     EXPECT_EQ(status(), "Pravolix not connected");
-    EXPECT_FALSE(form->session().timer2().enabled());
+    EXPECT_FALSE(session().timer2().enabled());
     fake.openStatus = d2xx::kOk;
     form->BitBtn1Click();
-    EXPECT_EQ(form->session().state(), MonitorState::Connected)
+    EXPECT_EQ(session().state(), MonitorState::Connected)
         << "the next press tries the same selection";
 }
 
@@ -84,24 +85,23 @@ TEST_F(MainFormTest, RefusedPermissionIsAnErrorBoxNamingTheUdevRule) {
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_EQ(boxes->errors[0], accessDeniedText("A1"));
     EXPECT_THAT(boxes->errors[0], ::testing::HasSubstr("/usr/lib/udev/rules.d/70-pravolix.rules"));
-    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
+    EXPECT_EQ(session().state(), MonitorState::NotConnected);
     fake.openStatus = d2xx::kOk;
     form->BitBtn1Click();
-    EXPECT_EQ(form->session().state(), MonitorState::Connected)
-        << "once mended, the next press connects";
+    EXPECT_EQ(session().state(), MonitorState::Connected) << "once mended, the next press connects";
 }
 
 TEST_F(Monitoring, MonitorAndStopMonitor) {
-    EXPECT_TRUE(form->session().timer1().enabled());
+    EXPECT_TRUE(session().timer1().enabled());
     EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Stop Monitor");
     EXPECT_FALSE(c().btnConfig->isEnabled());
     EXPECT_EQ(c().pc1->currentIndex(), 0);
 
     receive("mmHg:742\r");
     form->BitBtn1Click();
-    EXPECT_EQ(form->session().state(), MonitorState::Connected);
-    EXPECT_FALSE(form->session().timer1().enabled());
-    EXPECT_TRUE(form->session().timer2().enabled());
+    EXPECT_EQ(session().state(), MonitorState::Connected);
+    EXPECT_FALSE(session().timer1().enabled());
+    EXPECT_TRUE(session().timer2().enabled());
     EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Monitor");
     EXPECT_TRUE(c().btnConfig->isEnabled());
     EXPECT_EQ(valueText(), "---");
@@ -115,7 +115,7 @@ TEST_F(Monitoring, MonitorAndStopMonitor) {
 TEST_F(Monitoring, RequestsAreOneByteWritesWithPauses) {
     fake.calls.clear();
     pauses = 0;
-    form->Timer1Timer();
+    requestTick();
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"Write(52)", "Sleep(2)", "Write(D)"}));
     EXPECT_EQ(fake.wire, "S20\rV\rR\r");
 }
@@ -166,9 +166,8 @@ TEST_P(ReadingStates, ShowTheLastReadingsState) {
     for (const auto& reading : p.readings) receive("mmHg:" + reading + "\r");
     EXPECT_EQ(warningText(), p.text);
     EXPECT_EQ(warningColour(), p.colour);
-    EXPECT_EQ(form->session().timer1().enabled(), !p.requestsStopped);
-    EXPECT_EQ(form->session().state(), MonitorState::Monitoring)
-        << "a fault does not change the button";
+    EXPECT_EQ(session().timer1().enabled(), !p.requestsStopped);
+    EXPECT_EQ(session().state(), MonitorState::Monitoring) << "a fault does not change the button";
     EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), "Stop Monitor");
 }
 
@@ -212,12 +211,13 @@ TEST_F(Monitoring, OneEmailPerRunAcrossStopAndMonitor) {
     receive("mmHg:743\r");
     EXPECT_EQ(sender->sent, std::vector<std::string>{"Vacuum Warning. Vacuum level = 742 mm Hg"});
     form->BitBtn1Click();
+    settle();
     form->BitBtn1Click();
     receive("mmHg:800\r");
     EXPECT_EQ(warningText(), "Initial Delay") << "a new run starts a new delay";
     receive("mmHg:800\r");
     EXPECT_EQ(sender->sent.size(), 1u);
-    EXPECT_TRUE(form->session().evaluator().MailSent);
+    EXPECT_TRUE(session().evaluator().MailSent);
 }
 
 TEST_F(Monitoring, FailedEmailIsShownAndRetriedWithoutTheFaultCheck) {
@@ -227,14 +227,14 @@ TEST_F(Monitoring, FailedEmailIsShownAndRetriedWithoutTheFaultCheck) {
     showDeferredBoxes();
     EXPECT_EQ(boxes->errors, std::vector<std::string>{"535 Authentication failed"});
     EXPECT_EQ(warningText(), "Vacuum Warning") << "the tick ended before the fault check";
-    EXPECT_TRUE(form->session().timer1().enabled());
-    EXPECT_FALSE(form->session().evaluator().MailSent);
+    EXPECT_TRUE(session().timer1().enabled());
+    EXPECT_FALSE(session().evaluator().MailSent);
 
     sender->failWith.reset();
     receive("mmHg:-5\r");
     EXPECT_EQ(sender->sent.size(), 2u);
     EXPECT_EQ(sender->sent[1], "Vacuum Warning. Vacuum level = -5 mm Hg");
-    EXPECT_TRUE(form->session().evaluator().MailSent);
+    EXPECT_TRUE(session().evaluator().MailSent);
 }
 
 // What the system says in UTF-8 reaches the box as it was said.
@@ -260,12 +260,12 @@ TEST_F(Monitoring, ErrorTextsKeepEveryCharacterOnTheirWayToTheBox) {
 
 TEST_F(Monitoring, IntervalOfZeroNeverFires) {
     startMonitoring("[System]\nInterval=0\n");
-    EXPECT_TRUE(form->session().timer1().enabled());
-    EXPECT_FALSE(form->session().timer1().firing());
+    EXPECT_TRUE(session().timer1().enabled());
+    EXPECT_FALSE(session().timer1().firing());
 
     startMonitoring("[System]\nInterval=-1\n");
-    EXPECT_TRUE(form->session().timer1().enabled());
-    EXPECT_FALSE(form->session().timer1().firing()) << "above the longest period a timer keeps";
+    EXPECT_TRUE(session().timer1().enabled());
+    EXPECT_FALSE(session().timer1().firing()) << "above the longest period a timer keeps";
 }
 
 TEST_F(Monitoring, LostMonitorStaysShownAcrossStopMonitorAndClose) {
@@ -298,7 +298,7 @@ TEST_F(Monitoring, GarbageFromTheMonitorIsSurvived) {
     std::size_t largest = 0;
     for (int i = 0; i < 100 && valueText() != "321"; ++i) {
         tick();
-        largest = std::max(largest, form->session().receiver().receiveText().size());
+        largest = std::max(largest, session().receiver().receiveText().size());
     }
     EXPECT_EQ(valueText(), "321");
     EXPECT_LE(largest, 1024u * 1024u);

@@ -8,6 +8,7 @@
 
 #include "FakeD2xx.h"
 #include "MainForm.h"
+#include "SessionWaits.h"
 #include "TempDir.h"
 #include "WindowExposed.h"
 
@@ -30,7 +31,8 @@ protected:
         QTest::qWait(100);
         frame = form.frameGeometry();
         client = form.geometry();
-        form.close();
+        // The place is stored once the session has closed.
+        EXPECT_TRUE(closeAndWait(form));
         return frame.topLeft();
     }
     std::pair<int, int> storedTopLeft() const {

@@ -14,7 +14,7 @@ protected:
         c().edEMAddress->setText(QString::fromLatin1(address));
         form->btnSaveAllClick();
     }
-    const Settings& held() const { return form->session().settings(); }
+    const Settings& held() { return session().settings(); }
 };
 
 TEST_F(SaveAll, DefaultsAreWrittenAfterTheWindowSection) {

@@ -7,13 +7,15 @@
 #include "D2xxLibrary.h"
 #include "MainForm.h"
 #include "RecordingBoxes.h"
+#include "SessionWaits.h"
 #include "TempDir.h"
 
 namespace pravolix::test {
 
 // The real window over the simulated monitor, loaded as the platform
 // library, with one monitor pumping down and a settings file in a fresh folder;
-// the Trend window comes from the built module, as in the program.
+// the Trend window comes from the built module, as in the program. Made
+// once the start's listing and connect have come back.
 struct SimForm {
     // `config` names the simulator's configuration among the fixtures.
     explicit SimForm(const std::string& settings, const std::string& config = "one-monitor.conf") {
@@ -28,6 +30,7 @@ struct SimForm {
         env.makeTrendPart = TrendLauncher::fromModule(QStringLiteral(PRAVOLIX_TREND_PART_FILE));
         form = std::make_unique<TMainForm>(std::move(env));
         form->show();
+        settleSession(*form);
     }
 
     TempDir dir;

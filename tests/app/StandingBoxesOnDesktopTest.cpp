@@ -18,6 +18,7 @@
 #include "DesktopTestSupport.h"
 #include "LogFormat.h"
 #include "MainForm.h"
+#include "SessionWaits.h"
 #include "TempDir.h"
 #include "WindowExposed.h"
 
@@ -42,6 +43,7 @@ struct DesktopForm {
         };
         form = std::make_unique<TMainForm>(std::move(env));
         form->show();
+        settleSession(*form);
     }
     QString status() const { return form->controls().sb1->currentMessage(); }
 
@@ -63,10 +65,11 @@ TEST(StandingBoxOnTheDesktop, ThirtySecondsOfRefusalsLeaveOneBoxAndTheWindowStil
     DesktopForm desktop("WLevel=20\nUseEM=1\n");
     TMainForm& form = *desktop.form;
     ASSERT_TRUE(waitUntilExposed(&form));
-    ASSERT_EQ(form.session().state(), MonitorState::Connected);
+    ASSERT_EQ(form.control().state(), MonitorState::Connected);
     form.BitBtn1Click();
     form.sb5Click();
-    const std::string logPath = desktop.dir.file(form.session().logFileName());
+    ASSERT_TRUE(settleSession(form));
+    const std::string logPath = form.control().logFilePath().toStdString();
     const QString refusal = QStringLiteral("550 5.1.1 Recipient address rejected");
 
     std::size_t mostBoxes = 0;
@@ -111,10 +114,9 @@ TEST(StandingBoxOnTheDesktop, ThirtySecondsOfRefusalsLeaveOneBoxAndTheWindowStil
     EXPECT_EQ(mostBoxes, 1u);
     EXPECT_GE(attemptsBeforeClose, 100) << "the retries went on under the box";
     EXPECT_EQ(countBeforeClose, attemptsBeforeClose) << desktop.status().toStdString();
-    // The close sequence ran.
-    EXPECT_FALSE(form.session().timer1().enabled());
-    EXPECT_FALSE(form.session().timer2().enabled());
-    EXPECT_FALSE(form.session().logging());
+    // The close sequence ran: the session closed (its timers off, the
+    // monitor and the log closed) before the window went.
+    EXPECT_TRUE(form.control().sessionClosed());
     const std::string log = readFile(logPath);
     EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
     EXPECT_NE(readFile(desktop.dir.file("Pravolix.INI")).find("[Window]"), std::string::npos);
@@ -169,7 +171,7 @@ TEST(StandingBoxOnTheDesktop, AFullDiskWhileCollectingShowsOneBoxAtATime) {
     EXPECT_EQ(mostBoxes, 1u);
     EXPECT_GE(countAtFirstClose, 10) << "a failed record at every reading is counted";
     EXPECT_EQ(secondText, firstText) << "once closed, the same failure boxes again";
-    form.close();
+    EXPECT_TRUE(closeAndWait(form));
     EXPECT_TRUE(openBoxes().empty());
 }
 

@@ -37,9 +37,9 @@ TEST_F(MainFormTest, NoSettingsNoMonitorOpensOnTheAboutPage) {
     EXPECT_TRUE(c().edEMAddress->text().isEmpty());
     EXPECT_FALSE(c().sb5->isEnabled());
     EXPECT_FALSE(c().sb6->isEnabled());
-    EXPECT_EQ(form->session().timer1().period(), 1000u);
-    EXPECT_FALSE(form->session().timer1().enabled());
-    EXPECT_FALSE(form->session().timer2().enabled());
+    EXPECT_EQ(session().timer1().period(), 1000u);
+    EXPECT_FALSE(session().timer1().enabled());
+    EXPECT_FALSE(session().timer2().enabled());
     showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
     EXPECT_TRUE(boxes->messages.empty());
@@ -63,7 +63,7 @@ TEST_F(MainFormTest, BadSeparatorIsShownAndTheOtherSettingsStayLoaded) {
     ASSERT_EQ(boxes->errors, std::vector<std::string>{"'x' is not a valid integer value"});
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(page(c()), 0) << "the about page was not selected";
-    EXPECT_EQ(form->session().timer1().period(), 250u);
+    EXPECT_EQ(session().timer1().period(), 250u);
     EXPECT_EQ(c().edDelay->text().toStdString(), "5");
     EXPECT_EQ(c().edWLevel->text().toStdString(), "300");
 
@@ -81,10 +81,10 @@ TEST_F(MainFormTest, OneMonitorIsConnectedAtStart) {
     EXPECT_EQ(status(), "Pravolix S/N FT123456 connected");
     EXPECT_EQ(c().lb1->selectedRow(), 0);
     EXPECT_EQ(c().lb2->selectedRow(), 0);
-    EXPECT_EQ(form->session().state(), MonitorState::Connected);
+    EXPECT_EQ(session().state(), MonitorState::Connected);
     EXPECT_TRUE(c().sb5->isEnabled());
-    EXPECT_TRUE(form->session().timer2().enabled());
-    EXPECT_FALSE(form->session().timer1().enabled());
+    EXPECT_TRUE(session().timer2().enabled());
+    EXPECT_FALSE(session().timer1().enabled());
     EXPECT_EQ(fake.openedSerial, "FT123456");
     EXPECT_EQ(fake.wire, "S20\rV\r");
 }
@@ -98,7 +98,7 @@ TEST_F(MainFormTest, OneMonitorThatCannotBeOpenedLeavesTheAboutPage) {
     EXPECT_EQ(c().lb1->selectedRow(), 0);
     EXPECT_EQ(c().lb2->selectedRow(), 0);
     EXPECT_EQ(status(), "Pravolix not connected");
-    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
+    EXPECT_EQ(session().state(), MonitorState::NotConnected);
     EXPECT_TRUE(fake.wire.empty());
     showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
@@ -114,7 +114,7 @@ TEST_F(MainFormTest, TwoMonitorsAreListedAndNotConnected) {
     EXPECT_EQ(c().lb2->item(1)->text().toStdString(), "B2");
     EXPECT_EQ(c().lb1->selectedRow(), -1);
     EXPECT_EQ(c().lb2->selectedRow(), -1);
-    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
+    EXPECT_EQ(session().state(), MonitorState::NotConnected);
 }
 
 // The start chooses its table and lists the monitors once, opening none.
@@ -184,6 +184,7 @@ TEST_F(MainFormTest, ConnectOpensTheMonitorOfTheRowChosenByKeyboard) {
     QTest::mouseClick(c().lb1->viewport(), Qt::LeftButton, {}, rowCentre(c().lb1, 0));
     QTest::keyClick(c().lb1, Qt::Key_Down);
     form->BitBtn1Click();
+    settle();
     EXPECT_EQ(fake.openedSerial, "B2");
     EXPECT_EQ(status(), "Pravolix S/N B2 connected");
 }
@@ -195,7 +196,7 @@ TEST_F(MainFormTest, RefreshListsAgainWithoutConnecting) {
     EXPECT_EQ(c().lb1->count(), 1);
     EXPECT_EQ(c().lb2->item(0)->text().toStdString(), "LATE1");
     EXPECT_EQ(c().lb1->selectedRow(), -1);
-    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
+    EXPECT_EQ(session().state(), MonitorState::NotConnected);
 
     attach({});
     form->SpeedButton2Click();
@@ -232,12 +233,12 @@ TEST_F(MainFormTest, CloseStopsEverythingAndStoresThePosition) {
     start("[Window]\nMFTop=-20\nMFLeft=-7\n; keep me\n");
     form->BitBtn1Click();
     form->sb5Click();
-    ASSERT_TRUE(form->session().logging());
+    ASSERT_TRUE(session().logging());
     form->close();
-    EXPECT_FALSE(form->session().timer1().enabled());
-    EXPECT_FALSE(form->session().timer2().enabled());
+    EXPECT_FALSE(session().timer1().enabled());
+    EXPECT_FALSE(session().timer2().enabled());
     EXPECT_EQ(fake.calls.back(), "Close");
-    EXPECT_FALSE(form->session().logging());
+    EXPECT_FALSE(session().logging());
     EXPECT_EQ(readFile(iniPath()), "[Window]\nMFTop=-20\nMFLeft=-7\n; keep me\n");
     showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
@@ -259,9 +260,10 @@ TEST_F(MainFormTest, CloseRunsEveryStepWhenTheSettingsCannotBeWritten) {
     form.reset();
     form = std::make_unique<TMainForm>(std::move(env));
     form->show();
-    ASSERT_EQ(form->session().state(), MonitorState::Connected);
+    ASSERT_EQ(session().state(), MonitorState::Connected);
     fake.calls.clear();
     form->close();
+    settle();
     EXPECT_EQ(fake.calls, std::vector<std::string>{"Close"});
     ASSERT_EQ(boxes->errors.size(), 1u) << "shown by the close itself, before the window goes";
     EXPECT_EQ(boxes->errors[0], "Unable to write to " + dir.file("Pravolix.INI/inside.INI"));
@@ -275,7 +277,7 @@ TEST_F(MainFormTest, LibraryFailingEveryCallListsNothing) {
     form->BitBtn1Click();
     EXPECT_EQ(c().lb1->count(), 0);
     EXPECT_EQ(c().lb2->count(), 0);
-    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
+    EXPECT_EQ(session().state(), MonitorState::NotConnected);
     form->close();
     showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());
@@ -291,7 +293,7 @@ TEST_F(MainFormTest, MissingLibraryListsNothing) {
     form->SpeedButton2Click();
     form->BitBtn1Click();
     EXPECT_EQ(c().lb1->count(), 0);
-    EXPECT_EQ(form->session().state(), MonitorState::NotConnected);
+    EXPECT_EQ(session().state(), MonitorState::NotConnected);
     form->close();
     showDeferredBoxes();
     EXPECT_TRUE(boxes->errors.empty());

@@ -12,6 +12,7 @@
 #include "LoadedMailPart.h"
 #include "MailServerDialog.h"
 #include "MainForm.h"
+#include "MonitoringHold.h"
 #include "ProgramEnvironment.h"
 #include "PythonSmtpServer.h"
 #include "RecordingBoxes.h"
@@ -61,21 +62,26 @@ TEST(SilentCredentialStore, WindowIsShownAndEachWarningSaysThatThePasswordIsUnre
     QTest::qWait(200);
     EXPECT_TRUE(passwords.reading()) << "the window is up while the store keeps silent";
 
+    test::MonitoringHold hold(form.control().monitoringThread());
+    test::settleHeld(hold);
     form.BitBtn1Click();
-    ASSERT_EQ(form.session().state(), MonitorState::Monitoring);
+    test::settleHeld(hold);
+    ASSERT_EQ(form.control().state(), MonitorState::Monitoring);
     for (const char* reading : {"mmHg:742\r", "mmHg:743\r"}) {
         fake.waiting += reading;
-        form.Timer2Timer();
+        hold.run([&form] { form.control().sessionOnThread()->receptionTick(); });
+        test::settleHeld(hold);
         test::showDeferredBoxes();
     }
     QTest::qWait(300);
+    test::settleHeld(hold);
     test::showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 2u);
     for (const std::string& error : boxes->errors)
         EXPECT_EQ(error,
                   "The mail password could not be read from the credential store (the credential "
                   "store did not answer); the warning e-mail was not sent");
-    EXPECT_FALSE(form.session().evaluator().MailSent);
+    EXPECT_FALSE(form.control().sessionOnThread()->evaluator().MailSent);
     EXPECT_EQ(server.log(), "") << "nothing reached the mail server";
 }
 

@@ -6,6 +6,7 @@
 
 #include "FakeD2xx.h"
 #include "MainForm.h"
+#include "MonitoringHold.h"
 #include "PythonSmtpServer.h"
 #include "RecordingBoxes.h"
 #include "ScriptedSmtpServer.h"
@@ -35,12 +36,20 @@ protected:
         };
         form = std::make_unique<TMainForm>(std::move(env));
         form->show();
+        // Held, so that the fake library and the session are read between runs only.
+        hold = std::make_unique<test::MonitoringHold>(form->control().monitoringThread());
+        test::settleHeld(*hold);
         form->BitBtn1Click();
-        ASSERT_EQ(form->session().state(), MonitorState::Monitoring);
+        ASSERT_EQ(session().state(), MonitorState::Monitoring);
+    }
+    MonitorSession& session() {
+        test::settleHeld(*hold);
+        return *form->control().sessionOnThread();
     }
     void receive(const std::string& line) {
         fake.waiting += line + "\r";
-        form->Timer2Timer();
+        hold->run([this] { form->control().sessionOnThread()->receptionTick(); });
+        test::settleHeld(*hold);
     }
 
     test::TempDir dir;
@@ -48,6 +57,7 @@ protected:
     std::shared_ptr<test::RecordingBoxes> boxes = std::make_shared<test::RecordingBoxes>();
     mail::PasswordStore passwords{QStringLiteral("Pravolix-test")};
     std::unique_ptr<TMainForm> form;
+    std::unique_ptr<test::MonitoringHold> hold;
 };
 
 TEST_F(WarningFromWindow, OneEmailPerRunThroughARealServer) {
@@ -56,7 +66,7 @@ TEST_F(WarningFromWindow, OneEmailPerRunThroughARealServer) {
     start(server.port());
     receive("mmHg:742");
     receive("mmHg:743");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->session().evaluator().MailSent; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session().evaluator().MailSent; }, 10000));
     form->BitBtn1Click();
     form->BitBtn1Click();
     receive("mmHg:744");
@@ -67,7 +77,7 @@ TEST_F(WarningFromWindow, OneEmailPerRunThroughARealServer) {
     EXPECT_EQ(log.find("743"), std::string::npos);
     EXPECT_EQ(log.find("744"), std::string::npos);
     EXPECT_NE(log.find("Message from Pravolix S/N: FT77"), std::string::npos);
-    EXPECT_TRUE(form->session().evaluator().MailSent);
+    EXPECT_TRUE(session().evaluator().MailSent);
 }
 
 TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
@@ -79,25 +89,25 @@ TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
         receive("mmHg:742");
         EXPECT_EQ(refusing.received().back(), "QUIT");
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->session().evaluator().mailSending(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session().evaluator().mailSending(); }, 5000));
     test::showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(boxes->errors[0].find("5.7.8"), std::string::npos) << boxes->errors[0];
     EXPECT_EQ(boxes->errors[0].find("wrong for wrong"), std::string::npos)
         << "the password is hidden";
     EXPECT_EQ(form->controls().lbWarning->text().toStdString(), "Vacuum Warning");
-    EXPECT_FALSE(form->session().evaluator().MailSent);
+    EXPECT_FALSE(session().evaluator().MailSent);
 
     mail::test::PythonSmtpServer server("pump@lab.example", "wrong");
     SettingsStore(dir.file("Pravolix.INI"))
         .storeMailServer(
             {"127.0.0.1", server.port(), "pump@lab.example", "monitor@lab.example", MailTls::Auto});
     receive("mmHg:745");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->session().evaluator().MailSent; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session().evaluator().MailSent; }, 10000));
     test::showDeferredBoxes();
     EXPECT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(server.log().find("Vacuum level = 745 mm Hg"), std::string::npos);
-    EXPECT_TRUE(form->session().evaluator().MailSent);
+    EXPECT_TRUE(session().evaluator().MailSent);
 }
 
 }  // namespace

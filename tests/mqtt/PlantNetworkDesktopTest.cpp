@@ -22,6 +22,7 @@
 #include "MainForm.h"
 #include "MosquittoBroker.h"
 #include "RecordingBoxes.h"
+#include "SessionWaits.h"
 #include "TempDir.h"
 #include "TestSubscriber.h"
 
@@ -43,6 +44,8 @@ std::unique_ptr<TMainForm> showForm(const TempDir& dir) {
     env.makeMqttPart = PlantNetworkLink::fromModule(QStringLiteral(PRAVOLIX_MQTT_PART_FILE));
     auto form = std::make_unique<TMainForm>(std::move(env));
     form->show();
+    // Connected once the start's listing and connect have come back.
+    EXPECT_TRUE(settleSession(*form));
     return form;
 }
 
@@ -103,7 +106,7 @@ TEST(PlantNetworkOnDesktop, DialogSettingsAreSavedAndUsedAfterARestart) {
         // In force at once, for the connected monitor.
         const auto status = waitOn(subscriber, "plant/Oven 7/status", 1);
         ASSERT_EQ(status.size(), 1u)
-            << readFile(dir.file("Pravolix.INI")) << static_cast<int>(form->session().state())
+            << readFile(dir.file("Pravolix.INI")) << static_cast<int>(form->control().state())
             << (form->plantNetwork().brokerLabel()
                     ? form->plantNetwork().brokerLabel()->text().toStdString()
                     : "no label");

@@ -87,7 +87,7 @@ TEST_F(MainFormTest, AMissingTrendPartIsAnErrorBoxAtEachPressAndTheReadingsStayK
     }
     receive("mmHg:743\r");
     EXPECT_EQ(form->trend().liveHistory().size(), 2u);
-    EXPECT_EQ(form->session().state(), MonitorState::Monitoring);
+    EXPECT_EQ(session().state(), MonitorState::Monitoring);
 }
 
 TEST_F(MainFormTest, ClosingTheMainWindowClosesTheTrendAndKeepsItsPlace) {
@@ -96,6 +96,7 @@ TEST_F(MainFormTest, ClosingTheMainWindowClosesTheTrendAndKeepsItsPlace) {
     form->btnTrendClick();
     trendWindow(*form).setGeometry(600, 80, 700, 400);
     form->close();
+    settle();
     EXPECT_FALSE(trendWindow(*form).isVisible());
     EXPECT_NE(readFile(iniPath()).find("[Trend]"), std::string::npos);
 }

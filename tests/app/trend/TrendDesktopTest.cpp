@@ -63,6 +63,7 @@ TEST_F(MainFormTest, TrendOpensBesideTheMainWindowAndTellsTheReadingUnderThePoin
     EXPECT_TRUE(QToolTip::isVisible()) << "the pointer rests: the tooltip stays";
 
     form->close();
+    settle();
     EXPECT_FALSE(trend.isVisible()) << "closed with the main window";
 }
 

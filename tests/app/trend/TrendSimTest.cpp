@@ -17,7 +17,7 @@ namespace {
 TEST(TrendEndToEnd, TheLiveWindowReceivesASimulatedPumpDown) {
     SimForm sim("[System]\nInterval=100\n[Config]\nDelay=3\nWLevel=600\n");
     TMainForm& form = *sim.form;
-    ASSERT_EQ(form.session().state(), MonitorState::Connected)
+    ASSERT_EQ(form.control().state(), MonitorState::Connected)
         << "the one simulated monitor is connected at start";
 
     form.btnTrendClick();
@@ -31,7 +31,7 @@ TEST(TrendEndToEnd, TheLiveWindowReceivesASimulatedPumpDown) {
 
     // A reply to the last request may still come in and be shown after the
     // stop, so the stop is checked on the session, not on the label.
-    EXPECT_EQ(form.session().state(), MonitorState::Connected) << "stopped";
+    EXPECT_EQ(form.control().state(), MonitorState::Connected) << "stopped";
     int previous = 10000;
     for (std::size_t i = 0; i < history.size(); ++i) {
         const auto entry = history.at(i);
@@ -48,7 +48,7 @@ TEST(TrendEndToEnd, TheLiveWindowReceivesASimulatedPumpDown) {
             drawn += static_cast<QXYSeries*>(series)->points().size();
     EXPECT_GE(drawn, history.size() - 3);
     EXPECT_TRUE(sim.boxes->errors.empty());
-    form.close();
+    ASSERT_TRUE(closeAndWait(form));
     EXPECT_FALSE(trend.widget()->isVisible());
 }
 
@@ -65,7 +65,7 @@ class LiveGapsOnTheChart : public ::testing::TestWithParam<LiveGapCase> {};
 TEST_P(LiveGapsOnTheChart, BreakTheLineExactlyThere) {
     SimForm sim("[System]\nInterval=100\n[Config]\nDelay=0\nWLevel=900\n", GetParam().config);
     TMainForm& form = *sim.form;
-    ASSERT_EQ(form.session().state(), MonitorState::Connected);
+    ASSERT_EQ(form.control().state(), MonitorState::Connected);
     form.btnTrendClick();
     ASSERT_NE(form.trend().part(), nullptr) << sim.boxes->errors.front();
     const ReadingHistory& history = form.trend().part()->liveHistory();
@@ -96,7 +96,7 @@ TEST_P(LiveGapsOnTheChart, BreakTheLineExactlyThere) {
     ASSERT_NE(view, nullptr);
     expectOneBreakAt(view->chart(), history, gaps[0]);
     EXPECT_TRUE(sim.boxes->errors.empty());
-    form.close();
+    ASSERT_TRUE(closeAndWait(form));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LiveGapsOnTheChart,

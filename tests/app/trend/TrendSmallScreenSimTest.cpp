@@ -18,7 +18,7 @@ TEST(TrendOnASmallScreen, NeverCoversTheMainWindowAndBreaksTheLineAtANewRun) {
     SimForm sim("[Window]\nMFLeft=0\nMFTop=0\n[System]\nInterval=250\n[Config]\nDelay=0\n");
     TMainForm& form = *sim.form;
     ASSERT_TRUE(waitUntilExposed(&form));
-    ASSERT_EQ(form.session().state(), MonitorState::Connected);
+    ASSERT_EQ(form.control().state(), MonitorState::Connected);
     ASSERT_LT(form.screen()->availableGeometry().width(), 1000) << "a small screen";
     const ReadingHistory& kept = form.trend().liveHistory();
     form.BitBtn1Click();
@@ -52,7 +52,7 @@ TEST(TrendOnASmallScreen, NeverCoversTheMainWindowAndBreaksTheLineAtANewRun) {
     ASSERT_NE(view, nullptr);
     expectOneBreakAt(view->chart(), history, firstRun);
     EXPECT_TRUE(sim.boxes->errors.empty());
-    form.close();
+    ASSERT_TRUE(closeAndWait(form));
 }
 
 }  // namespace
