@@ -69,7 +69,7 @@ TEST_F(MainFormTest, AltMMonitorsAndStopsMonitoring) {
         c().btnAbout->setFocus();
         QTest::keyClick(form.get(), Qt::Key_M, Qt::AltModifier);
         // An access key clicks the button as the mouse would, with its short animation.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->control().state() == press.after; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return session().state() == press.after; }, 5000));
         EXPECT_EQ(shownCaption(c().BitBtn1).toStdString(), press.caption);
         EXPECT_EQ(c().BitBtn1->toolTip().toStdString(), press.tooltip);
     }
