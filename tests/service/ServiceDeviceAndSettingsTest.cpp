@@ -15,20 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-ServiceProcess::Options run(std::string sim, std::string settings, QStringList arguments = {}) {
-    ServiceProcess::Options options;
-    options.simConfig = std::move(sim);
-    options.settings = std::move(settings);
-    options.arguments = std::move(arguments);
-    return options;
-}
-
-std::size_t countOf(const std::string& text, const std::string& what) {
-    std::size_t count = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
 // A bridge bound to the kernel's serial driver, as sysfs and /dev show it.
 void plugIn(const std::string& root, const pravolix::test::PtyMonitor& monitor) {
     const fs::path usbDevice = root + "/sys/devices/usb1/1-1";
@@ -54,7 +40,7 @@ TEST(ServiceDeviceTest, OnTheKernelDriverAnUnpluggedMonitorIsLostAndComesBack) {
     auto monitor = std::make_unique<pravolix::test::PtyMonitor>();
     plugIn(tree.path(), *monitor);
     auto options =
-        run("", "[System]\nInterval=200\n[Config]\nDelay=0\nWLevel=800\n",
+        run("", "[System]\nInterval=200\n[Config]\nDelay=0\nWLevel=800\n", 0ms,
             {QStringLiteral("--dev-root"), QString::fromStdString(tree.path() + "/dev"),
              QStringLiteral("--sys-root"), QString::fromStdString(tree.path() + "/sys")});
     options.useSim = false;

@@ -73,4 +73,20 @@ bool ServiceProcess::waitForExit(std::chrono::milliseconds wait) {
     return process_.waitForFinished(static_cast<int>(wait.count()));
 }
 
+ServiceProcess::Options run(std::string sim, std::string settings,
+                            std::chrono::milliseconds watchdog, QStringList arguments) {
+    ServiceProcess::Options options;
+    options.simConfig = std::move(sim);
+    options.settings = std::move(settings);
+    options.watchdog = watchdog;
+    options.arguments = std::move(arguments);
+    return options;
+}
+
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
 }  // namespace pravolix::service::test

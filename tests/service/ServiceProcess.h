@@ -48,4 +48,12 @@ private:
     QProcess process_;
 };
 
+// The options of a run over the simulated monitors `sim` with the settings file `settings`.
+ServiceProcess::Options run(std::string sim, std::string settings,
+                            std::chrono::milliseconds watchdog = std::chrono::milliseconds(0),
+                            QStringList arguments = {});
+
+// How often `what` stands in `text`.
+std::size_t countOf(const std::string& text, const std::string& what);
+
 }  // namespace pravolix::service::test

@@ -23,22 +23,6 @@ std::string steadyMonitor(const std::string& serial, int value, const std::strin
 const std::string kThreeMonitors =
     steadyMonitor("PV000001", 742) + steadyMonitor("PV000002", 120) + steadyMonitor("PV000003", 38);
 
-ServiceProcess::Options run(std::string sim, std::string settings,
-                            std::chrono::milliseconds watchdog = 0ms, QStringList arguments = {}) {
-    ServiceProcess::Options options;
-    options.simConfig = std::move(sim);
-    options.settings = std::move(settings);
-    options.watchdog = watchdog;
-    options.arguments = std::move(arguments);
-    return options;
-}
-
-std::size_t countOf(const std::string& text, const std::string& what) {
-    std::size_t count = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
 // Records after the header's seven lines.
 std::size_t recordsIn(const std::string& path) {
     const std::string text = pravolix::test::readFile(path);
