@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "ColumnReduction.h"
+#include "ProcessFigures.h"
 #include "ReadingHistory.h"
 #include "SettingsStore.h"
 #include "TrendChart.h"
@@ -31,6 +31,7 @@ namespace {
 std::atomic<long> allocations{0};
 
 using Clock = std::chrono::steady_clock;
+using pravolix::bench::residentKiB;
 
 // This thread's CPU time: on a shared machine the wall clock also counts the
 // time other processes hold the cores.
@@ -42,13 +43,6 @@ double cpuMs() {
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
 }
 
 // A pump-down with noise and a few warnings, as a monitor would give it.
