@@ -7,14 +7,24 @@ namespace {
 
 const std::string kLineEnd(kLogLineEnd);
 
+constexpr const char* kNoValidClock = "The system clock gave no valid date and time";
+
+char* putTwoDigits(char* out, int value) {
+    *out++ = static_cast<char>('0' + value / 10 % 10);
+    *out++ = static_cast<char>('0' + value % 10);
+    return out;
+}
+
 std::string twoDigits(int value) {
-    return std::string{char('0' + value / 10 % 10), char('0' + value % 10)};
+    char digits[2];
+    putTwoDigits(digits, value);
+    return {digits, 2};
 }
 
 // Refused where the date enters: an invalid one would give digits of garbage.
 const QDateTime& requireValid(const QDateTime& time) {
     if (!time.isValid() || time.date().year() < 1 || time.date().year() > 9999)
-        throw std::runtime_error("The system clock gave no valid date and time");
+        throw std::runtime_error(kNoValidClock);
     return time;
 }
 
@@ -42,16 +52,47 @@ std::string LogFormat::header(const std::string& version, const std::string& ser
 }
 
 std::string LogFormat::record(const std::string& readingText, const QDateTime& now) const {
+    if (!useTimeStamp) return record(readingText, LogStamp{});
+    // One date() only: each costs a look at the local time.
+    const QDate date = now.isValid() ? now.date() : QDate();
+    const QTime time = now.time();
+    return record(readingText, LogStamp{date.year(), date.month(), date.day(), time.hour(),
+                                        time.minute(), time.second()});
+}
+
+// Written digit by digit into one buffer: a record is written for every
+// reading, so it costs no temporary strings.
+std::string LogFormat::record(const std::string& readingText, const LogStamp& stamp) const {
     std::string text;
-    if (useTimeStamp) {
-        requireValid(now);
-        const QDate date = now.date();
-        const QTime time = now.time();
-        text = twoDigits(date.day()) + "." + twoDigits(date.month()) + "." +
-               std::to_string(date.year()) + separator + twoDigits(time.hour()) + timeSeparator +
-               twoDigits(time.minute()) + timeSeparator + twoDigits(time.second()) + separator;
+    if (!useTimeStamp) {
+        text.reserve(readingText.size() + kLogLineEnd.size());
+        text.append(readingText).append(kLogLineEnd);
+        return text;
     }
-    return text + readingText + kLineEnd;
+    if (stamp.year < 1 || stamp.year > 9999) throw std::runtime_error(kNoValidClock);
+    char stampText[32];
+    char* out = putTwoDigits(stampText, stamp.day);
+    *out++ = '.';
+    out = putTwoDigits(out, stamp.month);
+    *out++ = '.';
+    // The year as a plain number, as it always was: no leading zeros.
+    bool started = false;
+    for (int unit = 1000; unit > 0; unit /= 10) {
+        const int digit = stamp.year / unit % 10;
+        started = started || digit != 0;
+        if (started) *out++ = static_cast<char>('0' + digit);
+    }
+    *out++ = separator;
+    out = putTwoDigits(out, stamp.hour);
+    *out++ = timeSeparator;
+    out = putTwoDigits(out, stamp.minute);
+    *out++ = timeSeparator;
+    out = putTwoDigits(out, stamp.second);
+    *out++ = separator;
+    const auto stampSize = static_cast<std::size_t>(out - stampText);
+    text.reserve(stampSize + readingText.size() + kLogLineEnd.size());
+    text.append(stampText, stampSize).append(readingText).append(kLogLineEnd);
+    return text;
 }
 
 char timeSeparatorOf(const QLocale& locale) {

@@ -31,6 +31,16 @@ inline constexpr std::string_view kLogLineEnd = "\r\n";
 // What the names of data logs, and of the Trend's pictures, begin with.
 inline constexpr std::string_view kLogFilePrefix = "PRAVOLIX_";
 
+// A record's local date and time, as its text shows them.
+struct LogStamp {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
 // The data log's file name, header and records, byte for byte. A date that
 // is invalid or outside the years 1 to 9999 raises.
 struct LogFormat {
@@ -41,6 +51,9 @@ struct LogFormat {
     static std::string fileName(const QDateTime& start);
     std::string header(const std::string& version, const std::string& serial) const;
     std::string record(const std::string& readingText, const QDateTime& now) const;
+    // The same record from the local date and time worked out already
+    // (`LocalHours::stampOf`), so a writer in a hurry needs no QDateTime.
+    std::string record(const std::string& readingText, const LogStamp& stamp) const;
 };
 
 // The locale's separator between hours and minutes; ":" where it gives none.
