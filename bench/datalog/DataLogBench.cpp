@@ -1,6 +1,7 @@
 // Opening a long data log: a 200 MB log of 8 million readings, three months
-// at one a second, written in the program's own layout, then read back as
-// the Trend does. Prints MB/s and the peak resident memory of the read.
+// at one a second, written by the program's own writer, then read back as
+// the Trend does. Prints MB/s of both and the peak resident memory of the
+// read.
 // Usage: bench_datalog [LOG [READINGS [SECONDS]]]: reuses LOG when it
 // exists, else writes it (into a temporary folder when no LOG is given) with
 // a reading every SECONDS (default 1).
@@ -15,9 +16,8 @@
 #include <fstream>
 #include <string>
 
-#include "DataLogFile.h"
 #include "DataLogReader.h"
-#include "LogFormat.h"
+#include "LongDataLog.h"
 
 namespace {
 
@@ -34,31 +34,6 @@ double cpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// A week's batch: pumped down from the air, then held, with noise.
-int valueAt(std::int64_t second) {
-    const auto intoWeek = static_cast<double>(second % (7 * 86400));
-    return 100 + static_cast<int>(660.0 / (1.0 + intoWeek / 3600.0)) + static_cast<int>(second % 7);
-}
-
-void writeLog(const QString& path, std::size_t readings, int step) {
-    const pravolix::LogFormat format;
-    pravolix::DataLogFile log;
-    log.create(path.toStdString());
-    log.write(format.header("1.0.2.7", "PV000001"));
-    const QDateTime start(QDate(2024, 1, 31), QTime(14, 25, 1));
-    std::string batch;
-    for (std::size_t i = 0; i < readings; ++i) {
-        const auto second = static_cast<std::int64_t>(i) * step;
-        batch += format.record(std::to_string(valueAt(second)), start.addSecs(second));
-        if (batch.size() > (1 << 20)) {
-            log.write(batch);
-            batch.clear();
-        }
-    }
-    log.write(batch);
-    log.close();
 }
 
 struct Opened {
@@ -83,13 +58,18 @@ Opened openLog(const QString& path) {
 int main(int argc, char** argv) {
     const std::size_t readings = argc > 2 ? std::stoull(argv[2]) : 8000000;
     QTemporaryDir dir;
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : dir.filePath(QStringLiteral("PRAVOLIX_240131_142501.txt"));
+    const QString path =
+        argc > 1 ? QString::fromLocal8Bit(argv[1])
+                 : dir.filePath(QString::fromStdString(pravolix::test::longDataLogName()));
     if (!QFileInfo::exists(path)) {
         const auto t0 = Clock::now();
-        writeLog(path, readings, argc > 3 ? std::stoi(argv[3]) : 1);
-        std::printf("wrote %s in %.1f s\n", qPrintable(path),
-                    std::chrono::duration<double>(Clock::now() - t0).count());
+        const double cpu0 = cpuSeconds();
+        pravolix::test::writeLongDataLog(path.toStdString(), readings,
+                                         argc > 3 ? std::stoi(argv[3]) : 1);
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        std::printf("wrote %s in %.2f s (CPU %.2f s), %.0f MB/s\n", qPrintable(path), seconds,
+                    cpuSeconds() - cpu0,
+                    static_cast<double>(QFileInfo(path).size()) / 1e6 / seconds);
     }
     const double megabytes = static_cast<double>(QFileInfo(path).size()) / 1e6;
     const long before = statusKiB("VmHWM:");

@@ -3,19 +3,26 @@
 // simulated monitor at Interval 200.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
-#include <set>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "D2xxLibrary.h"
+#include "LongDataLog.h"
 #include "MainForm.h"
 #include "RequestGaps.h"
 #include "SessionWaits.h"
@@ -41,6 +48,7 @@ protected:
         env.d2xx = RequestGaps::recording(d2xx::loadPlatformLibrary());
         env.iniPath = dir.file("Pravolix.INI");
         env.logDirectory = dir.path();
+        env.makeTrendPart = TrendLauncher::fromModule(QStringLiteral(PRAVOLIX_TREND_PART_FILE));
         form = std::make_unique<TMainForm>(std::move(env));
         form->show();
         ASSERT_TRUE(waitUntilExposed(form.get()));
@@ -54,31 +62,37 @@ protected:
     }
 
     // Runs `holdTheWindow`, which keeps the window's thread from its own loop
-    // for kHeldFor, then checks the requests and the log of that time.
-    void expectMonitoringWentOnThrough(const char* what,
-                                       const std::function<void()>& holdTheWindow) {
+    // for at least `atLeast`, then checks the requests and the log of that time.
+    void expectMonitoringWentOnThrough(const char* what, const std::function<void()>& holdTheWindow,
+                                       std::chrono::milliseconds atLeast = kHeldFor - 100ms) {
         RequestGaps::clear();
-        const QDateTime wallFrom = QDateTime::currentDateTime();
         const auto from = RequestGaps::Clock::now();
+        const qint64 wallFrom = QDateTime::currentMSecsSinceEpoch();
         holdTheWindow();
         const auto until = RequestGaps::Clock::now();
-        const QDateTime wallUntil = QDateTime::currentDateTime();
+        const qint64 wallUntil = QDateTime::currentMSecsSinceEpoch();
         const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(until - from);
         const auto gap = RequestGaps::largestGap(from, until);
         std::cout << "[ figures  ] " << what << " for " << held.count()
                   << " ms: " << RequestGaps::count() << " requests, largest gap " << gap.count()
                   << " ms\n";
-        ASSERT_GE(held, kHeldFor - 100ms) << "the window was held";
+        ASSERT_GE(held, atLeast) << "the window was held";
         EXPECT_LE(gap, 1000ms) << what;
         EXPECT_GE(RequestGaps::count(), static_cast<std::size_t>(held / 400ms));
+
+        // Each request's wall-clock second, from the steady clock it was recorded by.
+        std::map<qint64, int> requested;
+        for (const RequestGaps::Clock::time_point request : RequestGaps::requests())
+            ++requested[(wallFrom +
+                         std::chrono::duration_cast<std::chrono::milliseconds>(request - from)
+                             .count()) /
+                        1000];
 
         form->sb6Click();
         ASSERT_TRUE(settleSession(*form));
         ASSERT_FALSE(form->control().logging());
-        // Each reading is logged with the time it was taken, not when the
-        // window got its turn again: every whole second held has records.
         std::istringstream log(readFile(form->control().logFilePath().toStdString()));
-        std::set<qint64> seconds;
+        std::map<qint64, int> logged;
         for (std::string line; std::getline(log, line);) {
             const auto dateEnd = line.find('\t');
             const auto timeEnd = line.find('\t', dateEnd + 1);
@@ -86,14 +100,27 @@ protected:
             const QDateTime taken =
                 QDateTime::fromString(QString::fromStdString(line.substr(0, timeEnd)),
                                       QStringLiteral("dd.MM.yyyy\thh:mm:ss"));
-            if (taken.isValid()) seconds.insert(taken.toSecsSinceEpoch());
+            if (taken.isValid()) ++logged[taken.toSecsSinceEpoch()];
         }
-        for (qint64 second = wallFrom.toSecsSinceEpoch() + 1; second < wallUntil.toSecsSinceEpoch();
-             ++second)
-            EXPECT_TRUE(seconds.count(second)) << what << ": no record at "
-                                               << QDateTime::fromSecsSinceEpoch(second)
-                                                      .toString(QStringLiteral("hh:mm:ss"))
-                                                      .toStdString();
+        // Each reading is logged with the time it was taken, not when the
+        // window got its turn again: every whole second held has as many
+        // records as requests went out in it, give or take a reading that
+        // came back in the next second, or one held up by the machine.
+        int requestsInside = 0;
+        int recordsInside = 0;
+        for (qint64 second = wallFrom / 1000 + 1; second < wallUntil / 1000; ++second) {
+            const std::string at = QDateTime::fromSecsSinceEpoch(second)
+                                       .toString(QStringLiteral("hh:mm:ss"))
+                                       .toStdString();
+            EXPECT_GT(logged[second], 0) << what << ": no record at " << at;
+            EXPECT_LE(std::abs(logged[second] - requested[second]), 2)
+                << what << " at " << at << ": " << logged[second] << " records, "
+                << requested[second] << " requests";
+            requestsInside += requested[second];
+            recordsInside += logged[second];
+        }
+        EXPECT_LE(std::abs(recordsInside - requestsInside), 2)
+            << what << ": " << recordsInside << " records, " << requestsInside << " requests";
         EXPECT_TRUE(closeAndWait(*form));
     }
 
@@ -122,6 +149,64 @@ TEST_F(MonitoringAlone, RequestsGoOnWhileAModalBoxStands) {
         QTimer::singleShot(kHeldFor, Qt::PreciseTimer, &box, &QMessageBox::accept);
         box.exec();
     });
+}
+
+// Three months of readings at one a second, as a long-running station logs
+// them, opened through the Trend's "Open log…" and the real file dialog.
+TEST_F(MonitoringAlone, RequestsGoOnWhileABigLogOpensInTheTrend) {
+    TempDir logs;
+    const std::string name = longDataLogName();
+    const std::string path = logs.file(name);
+    const auto writing = std::chrono::steady_clock::now();
+    writeLongDataLog(path, 8000000);
+    std::cout << "[ figures  ] wrote a " << QFileInfo(QString::fromStdString(path)).size() / 1000000
+              << " MB log of 8000000 readings in "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - writing)
+                     .count()
+              << " ms\n";
+
+    form->btnTrendClick();
+    ASSERT_NE(form->trend().part(), nullptr);
+    QWidget* trend = form->trend().part()->widget();
+    ASSERT_TRUE(waitUntilExposed(trend));
+    auto* openLog = trend->findChild<QPushButton*>(QStringLiteral("btnOpenLog"));
+    auto* progress = trend->findChild<QProgressBar*>(QStringLiteral("pbLoading"));
+    auto* source = trend->findChild<QLabel*>(QStringLiteral("lbSource"));
+    ASSERT_TRUE(openLog && progress && source);
+    const QString shown = QString::fromStdString(name) + QStringLiteral(": 8000000 readings");
+
+    // The file dialog runs its own loop inside the click: a timer answers it.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        dialog->selectFile(QString::fromStdString(path));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    answer.start(50);
+    bool progressShown = false;
+    const std::size_t liveBefore = form->trend().part()->liveHistory().size();
+    expectMonitoringWentOnThrough(
+        "200 MB log opening",
+        [&] {
+            QTest::mouseClick(openLog, Qt::LeftButton);
+            answer.stop();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    progressShown = progressShown || progress->isVisible();
+                    return source->text() == shown;
+                },
+                120000))
+                << source->text().toStdString();
+            EXPECT_FALSE(progress->isVisible()) << "the progress goes with the log shown";
+            EXPECT_GT(form->trend().part()->liveHistory().size(), liveBefore)
+                << "the run's readings reach the Trend while the log opens";
+            // The chart of eight million readings is drawn on the window's thread.
+            QTest::qWait(500);
+        },
+        0ms);
+    EXPECT_TRUE(progressShown) << "the progress stood while the log opened";
 }
 
 }  // namespace

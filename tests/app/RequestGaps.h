@@ -35,6 +35,11 @@ public:
         const std::lock_guard lock(mutex());
         return times().size();
     }
+    // When each request since clear() went out.
+    static std::vector<Clock::time_point> requests() {
+        const std::lock_guard lock(mutex());
+        return times();
+    }
     // The largest gap between two requests since clear(), up to `until`: a
     // request that never came counts up to then.
     static std::chrono::milliseconds largestGap(Clock::time_point since, Clock::time_point until) {

@@ -1,0 +1,43 @@
+#include "LongDataLog.h"
+
+#include <cstdint>
+
+#include "DataLogFile.h"
+#include "LocalHours.h"
+#include "LogFormat.h"
+
+namespace pravolix::test {
+namespace {
+
+int valueAt(std::int64_t second) {
+    const auto intoWeek = static_cast<double>(second % (7 * 86400));
+    return 100 + static_cast<int>(660.0 / (1.0 + intoWeek / 3600.0)) + static_cast<int>(second % 7);
+}
+
+}  // namespace
+
+void writeLongDataLog(const std::string& path, std::size_t readings, int stepSeconds,
+                      const QDateTime& start) {
+    const LogFormat format;
+    LocalHours hours;
+    DataLogFile log;
+    log.create(path);
+    log.write(format.header("1.0.2.7", "PV000001"));
+    const std::int64_t startMSecs = start.toMSecsSinceEpoch();
+    std::string batch;
+    for (std::size_t i = 0; i < readings; ++i) {
+        const auto second = static_cast<std::int64_t>(i) * stepSeconds;
+        batch += format.record(std::to_string(valueAt(second)),
+                               hours.stampOf(startMSecs + second * 1000));
+        if (batch.size() >= (1 << 20)) {
+            log.write(batch);
+            batch.clear();
+        }
+    }
+    log.write(batch);
+    log.close();
+}
+
+std::string longDataLogName(const QDateTime& start) { return LogFormat::fileName(start); }
+
+}  // namespace pravolix::test
