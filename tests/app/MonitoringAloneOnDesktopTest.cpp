@@ -69,6 +69,7 @@ protected:
         const auto from = RequestGaps::Clock::now();
         const qint64 wallFrom = QDateTime::currentMSecsSinceEpoch();
         holdTheWindow();
+        if (HasFatalFailure()) return;
         const auto until = RequestGaps::Clock::now();
         const qint64 wallUntil = QDateTime::currentMSecsSinceEpoch();
         const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(until - from);
@@ -176,37 +177,46 @@ TEST_F(MonitoringAlone, RequestsGoOnWhileABigLogOpensInTheTrend) {
     ASSERT_TRUE(openLog && progress && source);
     const QString shown = QString::fromStdString(name) + QStringLiteral(": 8000000 readings");
 
-    // The file dialog runs its own loop inside the click: a timer answers it.
+    // The file dialog runs its own loop inside the click: a timer answers it,
+    // and closes a box the Trend would show, so a failure cannot hold the test.
     QTimer answer;
+    std::string boxText;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+            boxText = box->text().toStdString();
+            box->reject();
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog || !dialog->isVisible()) return;
         dialog->selectFile(QString::fromStdString(path));
         static_cast<QDialog*>(dialog)->accept();
     });
     answer.start(50);
-    bool progressShown = false;
     const std::size_t liveBefore = form->trend().part()->liveHistory().size();
+    int opened = 0;
+    // Opened again until 3 s have gone by, so whole seconds of the running
+    // log fall inside, however fast the machine reads.
     expectMonitoringWentOnThrough(
         "200 MB log opening",
         [&] {
-            QTest::mouseClick(openLog, Qt::LeftButton);
-            answer.stop();
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    progressShown = progressShown || progress->isVisible();
-                    return source->text() == shown;
-                },
-                120000))
-                << source->text().toStdString();
-            EXPECT_FALSE(progress->isVisible()) << "the progress goes with the log shown";
+            const auto opening = std::chrono::steady_clock::now();
+            do {
+                QTest::mouseClick(openLog, Qt::LeftButton);
+                EXPECT_TRUE(progress->isVisible()) << "the progress stands while the log opens";
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !progress->isVisible(); }, 120000));
+                ASSERT_EQ(boxText, "");
+                ASSERT_EQ(source->text().toStdString(), shown.toStdString());
+                ++opened;
+            } while (std::chrono::steady_clock::now() - opening < 3s);
             EXPECT_GT(form->trend().part()->liveHistory().size(), liveBefore)
                 << "the run's readings reach the Trend while the log opens";
             // The chart of eight million readings is drawn on the window's thread.
             QTest::qWait(500);
         },
-        0ms);
-    EXPECT_TRUE(progressShown) << "the progress stood while the log opened";
+        3s);
+    answer.stop();
+    std::cout << "[ figures  ] the log was opened " << opened << " times\n";
 }
 
 }  // namespace
