@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 #include <utility>
 
 namespace pravolix {
@@ -20,7 +21,7 @@ ThreadInbox::~ThreadInbox() {
     // The wake-up events still queued are freed by QObject after this, on
     // this thread: the lock makes their making (on the posters') seen first.
     const std::lock_guard lock(mutex_);
-    work_.clear();
+    jobs_.clear();
 }
 
 void ThreadInbox::post(std::function<void()> work) {
@@ -30,7 +31,7 @@ void ThreadInbox::post(std::function<void()> work) {
     auto* wake = new QEvent(workWaits());
     {
         const std::lock_guard lock(mutex_);
-        work_.push_back(std::move(work));
+        jobs_.push_back({wake, std::move(work)});
     }
     QCoreApplication::postEvent(this, wake);
 }
@@ -38,13 +39,20 @@ void ThreadInbox::post(std::function<void()> work) {
 void ThreadInbox::handOver() { const std::lock_guard lock(mutex_); }
 
 bool ThreadInbox::event(QEvent* event) {
-    if (event->type() != workWaits()) return QObject::event(event);
+    // Known by its address, under the lock: its type, written on the
+    // poster's thread, is read only after the lock.
     std::function<void()> work;
     {
-        const std::lock_guard lock(mutex_);
-        if (work_.empty()) return true;
-        work = std::move(work_.front());
-        work_.pop_front();
+        std::unique_lock lock(mutex_);
+        const auto job = std::find_if(jobs_.begin(), jobs_.end(), [event](const Job& waiting) {
+            return waiting.wake == event;
+        });
+        if (job == jobs_.end()) {
+            lock.unlock();
+            return QObject::event(event);
+        }
+        work = std::move(job->work);
+        jobs_.erase(job);
     }
     // Unlocked: the job may post here again or turn a loop of its own.
     work();

@@ -34,8 +34,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // A job and the event that wakes the loop for it.
+    struct Job {
+        const QEvent* wake;
+        std::function<void()> work;
+    };
+
     std::mutex mutex_;
-    std::deque<std::function<void()>> work_;
+    std::deque<Job> jobs_;
 };
 
 }  // namespace pravolix
