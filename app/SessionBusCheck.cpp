@@ -36,8 +36,9 @@ SessionBusCheck::SessionBusCheck(std::chrono::milliseconds wait)
     state_->context = new QObject;
     state_->context->moveToThread(&state_->thread);
     QObject::connect(&state_->thread, &QThread::finished, state_->context, &QObject::deleteLater);
-    state_->thread.start();
     const int waitMs = static_cast<int>(wait.count());
+    // Posted before the thread starts, which ThreadSanitizer sees as ordering
+    // all made here before the thread: a queued call alone it does not see.
     QMetaObject::invokeMethod(
         state_->context,
         [state = state_, waitMs] {
@@ -51,6 +52,7 @@ SessionBusCheck::SessionBusCheck(std::chrono::milliseconds wait)
                 true);
         },
         Qt::QueuedConnection);
+    state_->thread.start();
 }
 
 SessionBusCheck::~SessionBusCheck() {

@@ -1,6 +1,5 @@
 #include "BackgroundSend.h"
 
-#include <QMetaObject>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -38,9 +37,7 @@ BackgroundSend::BackgroundSend(SmtpServer server, WarningMessage message, Finish
             shared->done = true;
             shared->ended.notify_all();
             if (BackgroundSend* owner = shared->owner)
-                QMetaObject::invokeMethod(
-                    &owner->receiver_, [owner, outcome] { owner->deliver(outcome); },
-                    Qt::QueuedConnection);
+                owner->receiver_.post([owner, outcome] { owner->deliver(outcome); });
         });
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "MailTypes.h"
+#include "ThreadInbox.h"
 
 namespace pravolix::mail {
 
@@ -46,7 +47,7 @@ private:
     std::shared_ptr<Shared> shared_;
     Finished finished_;
     bool running_ = true;
-    QObject receiver_;  // lives on the asking thread; outcomes are posted to it
+    ThreadInbox receiver_;  // lives on the asking thread; outcomes are posted to it
     std::thread thread_;
 };
 

@@ -1,7 +1,8 @@
 #include "CredentialThread.h"
 
-#include <QMetaObject>
 #include <QMutex>
+
+#include "ThreadInbox.h"
 
 namespace pravolix::mail {
 
@@ -24,7 +25,8 @@ std::shared_ptr<CredentialThread> CredentialThread::shared() {
     return thread;
 }
 
-CredentialThread::CredentialThread() : thread_(std::make_unique<QThread>()), context_(new QObject) {
+CredentialThread::CredentialThread()
+    : thread_(std::make_unique<QThread>()), context_(new ThreadInbox) {
     thread_->setObjectName(QStringLiteral("credentials"));
     context_->moveToThread(thread_.get());
     // Deleted on the thread as it ends, with the jobs and timers under it.
@@ -40,8 +42,8 @@ CredentialThread::~CredentialThread() {
     (void)thread_.release();
 }
 
-void CredentialThread::post(std::function<void()> work) {
-    QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
-}
+QObject* CredentialThread::context() const { return context_; }
+
+void CredentialThread::post(std::function<void()> work) { context_->post(std::move(work)); }
 
 }  // namespace pravolix::mail

@@ -4,6 +4,10 @@
 #include <functional>
 #include <memory>
 
+namespace pravolix {
+class ThreadInbox;
+}
+
 namespace pravolix::mail {
 
 // The one thread on which every credential-store request of the process
@@ -24,13 +28,13 @@ public:
     void post(std::function<void()> work);
 
     // Lives on the thread: the parent of timers and jobs made there.
-    QObject* context() const { return context_; }
+    QObject* context() const;
 
 private:
     CredentialThread();
 
     std::unique_ptr<QThread> thread_;
-    QObject* context_;
+    ThreadInbox* context_;
 };
 
 }  // namespace pravolix::mail

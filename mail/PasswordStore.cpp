@@ -10,6 +10,7 @@
 
 #include "CredentialThread.h"
 #include "SessionBusProbe.h"
+#include "ThreadInbox.h"
 
 namespace pravolix::mail {
 
@@ -50,8 +51,8 @@ void ask(QObject* context, int waitMs, std::function<QKeychain::Job*()> makeJob,
 struct PasswordStore::State {
     // Called with the mutex held: every wait in progress ends.
     void wakeWaiters() {
-        for (QEventLoop* loop : waiters)
-            QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+        for (const Waiter& waiter : waiters)
+            waiter.inbox->post([loop = waiter.loop] { loop->quit(); });
     }
 
     void takeRead(const Answer& answer) {
@@ -77,8 +78,15 @@ struct PasswordStore::State {
         if (!reachable) problem = answer.problem;
     }
 
+    // A wait's loop, and the inbox on its thread that ends it there: a quit
+    // sent before the loop turns is not lost.
+    struct Waiter {
+        QEventLoop* loop;
+        ThreadInbox* inbox;
+    };
+
     mutable QMutex mutex;
-    std::vector<QEventLoop*> waiters;
+    std::vector<Waiter> waiters;
     bool readStarted = false;
     bool reading = false;
     // Answered, or given up after one wait.
@@ -121,16 +129,18 @@ void PasswordStore::startLoading() {
 void PasswordStore::load() {
     startLoading();
     QEventLoop loop;
+    ThreadInbox wake;
     {
         const QMutexLocker lock(&state_->mutex);
         if (state_->readDone) return;
-        state_->waiters.push_back(&loop);
+        state_->waiters.push_back({&loop, &wake});
     }
     // User input waits; only the store's answer and the timers get through.
     QTimer::singleShot(waitMs_, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     const QMutexLocker lock(&state_->mutex);
-    std::erase(state_->waiters, &loop);
+    std::erase_if(state_->waiters,
+                  [&](const State::Waiter& waiter) { return waiter.loop == &loop; });
     if (state_->readDone) return;
     // Given up for this run; a late answer is still taken when it comes.
     state_->readDone = true;

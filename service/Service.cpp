@@ -64,8 +64,7 @@ void Service::addStation(const std::string& serial) {
     stations_[serial] = std::make_unique<StationThread>(
         serial, options_.d2xx, config_, options_.clocks, failures_, [this, serial](bool success) {
             // On the station's thread: only hand the news over.
-            QMetaObject::invokeMethod(
-                this, [this, serial, success] { opened(serial, success); }, Qt::QueuedConnection);
+            news_.post([this, serial, success] { opened(serial, success); });
         });
 }
 

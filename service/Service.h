@@ -14,6 +14,7 @@
 #include "MonitorPort.h"
 #include "ServiceConfig.h"
 #include "StationThread.h"
+#include "ThreadInbox.h"
 
 namespace pravolix::service {
 
@@ -60,6 +61,8 @@ private:
         std::make_shared<RepeatedFailures>(Priority::Warning);
     D2XXUnit scanUnit_;
     MonitorPort scanPort_;
+    // A child: the stations' news, on this thread; outlives the stations.
+    ThreadInbox news_{this};
     std::map<std::string, std::unique_ptr<StationThread>> stations_;
     std::map<std::string, bool> starting_;
     // Serials already named in the journal: one that cannot be opened is

@@ -1,9 +1,10 @@
 #include "MonitoringThread.h"
 
 #include <QDeadlineTimer>
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
+
+#include "ThreadInbox.h"
 
 namespace pravolix {
 namespace {
@@ -18,17 +19,21 @@ std::int64_t steadyMs() {
 
 MonitoringThread::MonitoringThread(const QString& name)
     : thread_(std::make_unique<QThread>()),
-      context_(std::make_unique<QObject>()),
+      context_(std::make_unique<ThreadInbox>()),
       heartbeat_(new QTimer(context_.get())),
       lastBeatMs_(steadyMs()) {
     thread_->setObjectName(name);
     context_->setObjectName(name);
     heartbeat_->setInterval(static_cast<int>(kHeartbeat.count()));
     QObject::connect(heartbeat_, &QTimer::timeout, context_.get(), [this] { beat(); });
+    // The thread's last act, for whoever joins it.
+    QObject::connect(
+        thread_.get(), &QThread::finished, context_.get(),
+        [inbox = context_.get()] { inbox->handOver(); }, Qt::DirectConnection);
     context_->moveToThread(thread_.get());
     thread_->start();
     // The timer is started by its own thread.
-    QMetaObject::invokeMethod(heartbeat_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    post([this] { heartbeat_->start(); });
 }
 
 MonitoringThread::~MonitoringThread() {
@@ -45,7 +50,7 @@ QObject* MonitoringThread::context() const { return context_.get(); }
 
 void MonitoringThread::post(std::function<void()> work) {
     if (stopped_) return;
-    QMetaObject::invokeMethod(context_.get(), std::move(work), Qt::QueuedConnection);
+    context_->post(std::move(work));
 }
 
 void MonitoringThread::beat() { lastBeatMs_.store(steadyMs(), std::memory_order_relaxed); }
@@ -60,15 +65,14 @@ bool MonitoringThread::stop(std::chrono::milliseconds timeout) {
         stopped_ = true;
         // Work that holds the loop on purpose (a test's) looks at this.
         thread_->requestInterruption();
-        QMetaObject::invokeMethod(
-            context_.get(),
-            [this] {
-                heartbeat_->stop();
-                QThread::currentThread()->quit();
-            },
-            Qt::QueuedConnection);
+        context_->post([this] {
+            heartbeat_->stop();
+            QThread::currentThread()->quit();
+        });
     }
-    return thread_->wait(QDeadlineTimer(timeout.count()));
+    if (!thread_->wait(QDeadlineTimer(timeout.count()))) return false;
+    context_->handOver();
+    return true;
 }
 
 }  // namespace pravolix

@@ -13,6 +13,8 @@ class QTimer;
 
 namespace pravolix {
 
+class ThreadInbox;
+
 // A thread with an event loop of its own, where monitoring sessions live.
 // Whatever the window does (a modal box, a long file read, a redraw), the
 // requests, readings, log records and warnings go on here.
@@ -42,10 +44,10 @@ private:
     void beat();
 
     std::unique_ptr<QThread> thread_;
-    std::unique_ptr<QObject> context_;
-    QTimer* heartbeat_;  // a child of context_
+    std::unique_ptr<ThreadInbox> context_;  // lives on the thread; work is posted to it
+    QTimer* heartbeat_;                     // a child of context_
     std::atomic<std::int64_t> lastBeatMs_;
-    bool stopped_ = false;
+    std::atomic<bool> stopped_{false};
 };
 
 }  // namespace pravolix

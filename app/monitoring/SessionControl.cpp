@@ -1,7 +1,8 @@
 #include "SessionControl.h"
 
-#include <QMetaObject>
 #include <exception>
+
+#include "ThreadInbox.h"
 
 namespace pravolix {
 namespace {
@@ -12,7 +13,9 @@ constexpr std::chrono::milliseconds kEndWait{3000};
 }  // namespace
 
 SessionControl::SessionControl(MonitorSession::Environment environment, QObject* parent)
-    : QObject(parent), thread_(std::make_unique<MonitoringThread>()) {
+    : QObject(parent),
+      events_(new ThreadInbox(this)),
+      thread_(std::make_unique<MonitoringThread>()) {
     thread_->post([this, environment = std::move(environment)]() mutable {
         session_ = new MonitorSession(std::move(environment));
         wire(*session_);
@@ -27,9 +30,7 @@ SessionControl::~SessionControl() {
     thread_->stop(kEndWait);
 }
 
-void SessionControl::toWindow(std::function<void()> event) {
-    QMetaObject::invokeMethod(this, std::move(event), Qt::QueuedConnection);
-}
+void SessionControl::toWindow(std::function<void()> event) { events_->post(std::move(event)); }
 
 void SessionControl::command(std::function<void(MonitorSession&)> work) {
     if (closeSent_) return;

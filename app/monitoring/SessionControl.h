@@ -13,6 +13,8 @@
 
 namespace pravolix {
 
+class ThreadInbox;
+
 // The window's hold on a MonitorSession that lives on a MonitoringThread.
 // Commands are posted with values and return at once; what happens comes
 // back as queued signals on the thread that made this object. Errors the
@@ -84,6 +86,7 @@ private:
     void toWindow(std::function<void()> event);
     void wire(MonitorSession& session);
 
+    ThreadInbox* events_;  // a child, on this object's thread: where toWindow posts
     std::unique_ptr<MonitoringThread> thread_;
     MonitorSession* session_ = nullptr;  // made, used and deleted on the monitoring thread
 

@@ -70,12 +70,9 @@ void LoadedMqttPart::startWhenPasswordRead() {
         std::move(options), topics, mqtt::discoveryPayload(topics, station_, serial_, intervalMs_),
         [this, generation](mqtt::BrokerLink link, const std::string& reason) {
             // On the publisher's thread: only hand the news over.
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, link, text = QString::fromStdString(reason)] {
-                    if (generation == generation_) heard(link, text);
-                },
-                Qt::QueuedConnection);
+            news_.post([this, generation, link, text = QString::fromStdString(reason)] {
+                if (generation == generation_) heard(link, text);
+            });
         });
     if (state_) publisher_->publishState(*state_);
     for (std::string& payload : early_) publisher_->publishReading(std::move(payload));

@@ -11,6 +11,7 @@
 #include "MqttPart.h"
 #include "PasswordStore.h"
 #include "Publisher.h"
+#include "ThreadInbox.h"
 
 namespace pravolix {
 
@@ -55,6 +56,8 @@ private:
     std::uint32_t intervalMs_ = 0;
     Reports reports_;
     std::optional<std::string> state_;
+    // A child, on the part's thread: the publisher's news; outlives the publisher.
+    ThreadInbox news_{this};
     std::unique_ptr<mqtt::Publisher> publisher_;
     // Readings taken before the password was read.
     std::vector<std::string> early_;

@@ -6,6 +6,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "ThreadInbox.h"
+
 namespace pravolix {
 namespace {
 
@@ -37,7 +39,7 @@ std::optional<DataLog> loadDataLogFile(const QString& path, std::uint16_t warnin
     }
 }
 
-LogLoader::LogLoader(QObject* parent) : QObject(parent) {}
+LogLoader::LogLoader(QObject* parent) : QObject(parent), reports_(new ThreadInbox(this)) {}
 
 LogLoader::~LogLoader() { stopWorker(); }
 
@@ -48,12 +50,9 @@ void LogLoader::stopWorker() {
 
 template <typename Report>
 void LogLoader::post(std::uint64_t load, Report report) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, load, report = std::move(report)]() mutable {
-            if (load == load_ && loading_) report();
-        },
-        Qt::QueuedConnection);
+    reports_->post([this, load, report = std::move(report)]() mutable {
+        if (load == load_ && loading_) report();
+    });
 }
 
 void LogLoader::start(const QString& path, std::uint16_t warningLevel) {

@@ -11,6 +11,8 @@
 
 namespace pravolix {
 
+class ThreadInbox;
+
 // Reads the data log at `path` from disk, streaming; raises with the texts
 // the Trend shows ("Cannot open …", "… is not a Pravolix data log: …").
 // `progress` as for readDataLog; empty when it stopped the read.
@@ -44,6 +46,7 @@ private:
     template <typename Report>
     void post(std::uint64_t load, Report report);
 
+    ThreadInbox* reports_;  // a child, on the loader's thread
     std::thread worker_;
     std::shared_ptr<std::atomic<bool>> stop_;
     std::uint64_t load_ = 0;

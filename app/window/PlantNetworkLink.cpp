@@ -1,12 +1,12 @@
 #include "PlantNetworkLink.h"
 
 #include <QLabel>
-#include <QMetaObject>
 #include <QStatusBar>
 #include <QThread>
 #include <stdexcept>
 
 #include "PlantNetworkFeed.h"
+#include "ThreadInbox.h"
 
 namespace pravolix {
 namespace {
@@ -31,16 +31,15 @@ PlantNetworkLink::PlantNetworkLink(Factory make, SessionControl& control,
       loadable_(static_cast<bool>(make)),
       control_(control),
       store_(store),
-      statusBar_(statusBar) {
+      statusBar_(statusBar),
+      news_(new ThreadInbox(this)) {
     MqttPart::Reports reports;
     // Called on the monitoring thread: the window paints them when it can.
     reports.status = [this](const QString& text) {
-        QMetaObject::invokeMethod(
-            this, [this, text] { showBroker(text); }, Qt::QueuedConnection);
+        news_->post([this, text] { showBroker(text); });
     };
     reports.notice = [this, notice = std::move(notice)](const QString& text) {
-        QMetaObject::invokeMethod(
-            this, [notice, text] { notice(text); }, Qt::QueuedConnection);
+        news_->post([notice, text] { notice(text); });
     };
     feed_ = new PlantNetworkFeed(loader_, loadable_, store_, std::move(reports));
     feed_->moveToThread(control.monitoringThread().thread());

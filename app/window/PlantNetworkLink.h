@@ -17,6 +17,7 @@ class QWidget;
 namespace pravolix {
 
 class PlantNetworkFeed;
+class ThreadInbox;
 
 // Hands the session's events to the plant network part: each judged reading
 // and every change of the monitoring's state. The publishing runs on the
@@ -57,6 +58,7 @@ private:
     const SettingsStore& store_;
     QStatusBar* statusBar_;
     QLabel* brokerLabel_ = nullptr;
+    ThreadInbox* news_;       // a child, on the window's thread: the part's reports
     PlantNetworkFeed* feed_;  // lives on the monitoring thread, a child of the session
 };
 

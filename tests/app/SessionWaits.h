@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMetaObject>
+#include <QCoreApplication>
 #include <QTest>
 #include <atomic>
 #include <functional>
@@ -18,12 +18,11 @@ namespace pravolix::test {
 // post a command). False if the thread did not answer within 10 s.
 inline bool settleSession(TMainForm& form, int rounds = 3) {
     for (int round = 0; round < rounds; ++round) {
-        auto back = std::make_shared<std::atomic<bool>>(false);
-        form.control().onSession([back, window = &form](MonitorSession&) {
-            QMetaObject::invokeMethod(
-                window, [back] { back->store(true); }, Qt::QueuedConnection);
-        });
-        if (!QTest::qWaitFor([&] { return back->load(); }, 10000)) return false;
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        form.control().onSession([ran](MonitorSession&) { ran->store(true); });
+        if (!QTest::qWaitFor([&] { return ran->load(); }, 10000)) return false;
+        // Whatever the session posted to the window before is queued here by now.
+        QCoreApplication::sendPostedEvents();
     }
     return true;
 }
