@@ -46,7 +46,8 @@ public:
         if (const int r = sd_bus_open_user(&bus_); r < 0) {
             // A bus with no room for one more connection takes no one in;
             // a blocking client (libdbus, under Qt) would wait for it for good.
-            return finish(r == -EAGAIN ? std::string(kStoreDidNotAnswer) : systemText(r));
+            return finish(r == -EAGAIN ? std::string(kStoreDidNotAnswer)
+                                       : "Could not connect: " + systemText(r));
         }
         if (andOneCall_) {
             const int r = sd_bus_call_method_async(bus_, &call_, "org.freedesktop.DBus",
