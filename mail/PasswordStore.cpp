@@ -48,11 +48,21 @@ void ask(QObject* context, int waitMs, std::function<QKeychain::Job*()> makeJob,
 
 }  // namespace
 
+class ReadWaiter;
+
 struct PasswordStore::State {
     // Called with the mutex held: every wait in progress ends.
-    void wakeWaiters() {
-        for (const Waiter& waiter : waiters)
-            waiter.inbox->post([loop = waiter.loop] { loop->quit(); });
+    void wakeWaiters();
+
+    // Given up for this run; a late answer is still taken when it comes.
+    void giveUp() {
+        const QMutexLocker lock(&mutex);
+        if (!readDone) {
+            readDone = true;
+            reachable = false;
+            problem = kStoreDidNotAnswer;
+        }
+        wakeWaiters();
     }
 
     void takeRead(const Answer& answer) {
@@ -87,6 +97,7 @@ struct PasswordStore::State {
 
     mutable QMutex mutex;
     std::vector<Waiter> waiters;
+    std::vector<ReadWaiter*> readWaiters;
     bool readStarted = false;
     bool reading = false;
     // Answered, or given up after one wait.
@@ -96,6 +107,54 @@ struct PasswordStore::State {
     bool reachable = true;
     std::string problem;
 };
+
+// Lives on the thread that waits, and is told there. It leaves the list
+// under the mutex before its QObject part goes, and the answer is posted to
+// it under the same mutex, so a post never meets a waiter being destroyed.
+class ReadWaiter final : public ThreadInbox, public PasswordStore::Wait {
+public:
+    ReadWaiter(std::shared_ptr<PasswordStore::State> state, std::function<void()> ready)
+        : state_(std::move(state)), ready_(std::move(ready)) {}
+
+    ~ReadWaiter() override {
+        const QMutexLocker lock(&state_->mutex);
+        std::erase(state_->readWaiters, this);
+    }
+
+    ReadWaiter(const ReadWaiter&) = delete;
+    ReadWaiter& operator=(const ReadWaiter&) = delete;
+
+    bool pending() const override { return pending_; }
+
+    void giveUpAfter(int waitMs) {
+        QTimer::singleShot(waitMs, this, [state = state_] { state->giveUp(); });
+    }
+
+    // Called with the state's mutex held.
+    void wake() {
+        post([this] { answered(); });
+    }
+
+private:
+    void answered() {
+        if (!ready_) return;
+        const std::function<void()> ready = std::move(ready_);
+        ready_ = nullptr;
+        ready();
+        // Only now may its owner let it go: never while `ready` runs.
+        pending_ = false;
+    }
+
+    std::shared_ptr<PasswordStore::State> state_;
+    std::function<void()> ready_;
+    bool pending_ = true;
+};
+
+void PasswordStore::State::wakeWaiters() {
+    for (const Waiter& waiter : waiters) waiter.inbox->post([loop = waiter.loop] { loop->quit(); });
+    for (ReadWaiter* waiter : readWaiters) waiter->wake();
+    readWaiters.clear();
+}
 
 PasswordStore::PasswordStore(QString service, QString key, int waitMs)
     : service_(std::move(service)),
@@ -138,14 +197,30 @@ void PasswordStore::load() {
     // User input waits; only the store's answer and the timers get through.
     QTimer::singleShot(waitMs_, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+        const QMutexLocker lock(&state_->mutex);
+        std::erase_if(state_->waiters,
+                      [&](const State::Waiter& waiter) { return waiter.loop == &loop; });
+    }
+    state_->giveUp();
+}
+
+std::unique_ptr<PasswordStore::Wait> PasswordStore::whenRead(std::function<void()> ready) {
+    startLoading();
+    auto waiter = std::make_unique<ReadWaiter>(state_, std::move(ready));
     const QMutexLocker lock(&state_->mutex);
-    std::erase_if(state_->waiters,
-                  [&](const State::Waiter& waiter) { return waiter.loop == &loop; });
-    if (state_->readDone) return;
-    // Given up for this run; a late answer is still taken when it comes.
-    state_->readDone = true;
-    state_->reachable = false;
-    state_->problem = kStoreDidNotAnswer;
+    if (state_->readDone) {
+        waiter->wake();
+        return waiter;
+    }
+    state_->readWaiters.push_back(waiter.get());
+    waiter->giveUpAfter(waitMs_);
+    return waiter;
+}
+
+bool PasswordStore::readDone() const {
+    const QMutexLocker lock(&state_->mutex);
+    return state_->readDone;
 }
 
 void PasswordStore::save(const std::string& password) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,23 @@ public:
     // until the stored password has been read; a missing entry is an empty
     // password. After one wait that ran out it no longer waits.
     void load();
+
+    // A read waited for without blocking (whenRead). Dropping it cancels:
+    // its `ready` never runs.
+    class Wait {
+    public:
+        virtual ~Wait() = default;
+        // True until `ready` has run.
+        virtual bool pending() const = 0;
+    };
+
+    // The same wait as load(), with the same bound and once-per-run rule,
+    // but the calling thread's event loop goes on meanwhile: `ready` runs
+    // there, later, once the store has answered or the wait has run out.
+    [[nodiscard]] std::unique_ptr<Wait> whenRead(std::function<void()> ready);
+
+    // The store has answered, or its wait ran out: load() would not wait.
+    bool readDone() const;
 
     // Keeps `password` for this run and has it written to the store; the
     // store's answer comes later and is not waited for.

@@ -1,11 +1,13 @@
 // The start's one question to the desktop's session bus, against buses that
-// answer, greet and then keep silent, keep silent from the start, or are not
-// there; and the notice a silent bus leaves in the status bar.
+// answer (a real dbus-daemon), greet and then keep silent, keep silent from
+// the start, have no room for a connection, or are not there; and the notice
+// a silent bus leaves in the status bar.
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <chrono>
 
+#include "DaemonSessionBus.h"
 #include "FakeSessionBus.h"
 #include "MainFormFixture.h"
 #include "SessionBusCheck.h"
@@ -38,18 +40,24 @@ private:
 
 struct BusCase {
     const char* name;
-    const char* mode;  // session_bus.py's, or nullptr for no bus at all
+    // session_bus.py's, "daemon" for a real bus, or nullptr for no bus at all
+    const char* mode;
     bool silent;
+    // Known only once the bound has run out.
+    bool waitedFor;
 };
 
 class SessionBusAtStart : public ::testing::TestWithParam<BusCase> {};
 
 TEST_P(SessionBusAtStart, IsAskedOnceAndWaitedForNoLongerThanTheBound) {
     TempDir dir;
-    std::unique_ptr<FakeSessionBus> bus;
-    if (GetParam().mode)
-        bus =
-            std::make_unique<FakeSessionBus>(GetParam().mode, dir.file("bus"), dir.file("bus.log"));
+    std::unique_ptr<FakeSessionBus> fake;
+    std::unique_ptr<DaemonSessionBus> daemon;
+    const char* mode = GetParam().mode;
+    if (mode && std::string(mode) == "daemon")
+        daemon = std::make_unique<DaemonSessionBus>(dir.file("bus"));
+    else if (mode)
+        fake = std::make_unique<FakeSessionBus>(mode, dir.file("bus"), dir.file("bus.log"));
     const BusAddress address("unix:path=" + dir.file("bus"));
     constexpr milliseconds kBound{400};
     QElapsedTimer clock;
@@ -58,16 +66,18 @@ TEST_P(SessionBusAtStart, IsAskedOnceAndWaitedForNoLongerThanTheBound) {
     EXPECT_EQ(check.silent(), GetParam().silent);
     // A silent bus is waited for up to the bound, and not much beyond it.
     EXPECT_LT(clock.elapsed(), kBound.count() + 1000);
-    if (GetParam().silent) {
+    if (GetParam().waitedFor) {
         EXPECT_GE(clock.elapsed(), kBound.count() - 50);
     }
     EXPECT_EQ(check.silent(), GetParam().silent) << "asked once, the answer stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, SessionBusAtStart,
-                         ::testing::Values(BusCase{"SilentFromTheStart", "silent", true},
-                                           BusCase{"SilentAfterItsGreeting", "mute", true},
-                                           BusCase{"NotThere", nullptr, false}),
+                         ::testing::Values(BusCase{"SilentFromTheStart", "silent", true, true},
+                                           BusCase{"SilentAfterItsGreeting", "mute", true, true},
+                                           BusCase{"NoRoomForAConnection", "full", true, false},
+                                           BusCase{"NotThere", nullptr, false, false},
+                                           BusCase{"Answering", "daemon", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SessionBusAtStart, ABusLeftAloneIsNoBusForAnyLaterClient) {

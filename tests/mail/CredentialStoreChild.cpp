@@ -3,10 +3,16 @@
 // given, and which libsecret the loader finds, are that test's choice.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <vector>
 
 #include "FakeD2xx.h"
 #include "LoadedMailPart.h"
@@ -16,6 +22,8 @@
 #include "ProgramEnvironment.h"
 #include "PythonSmtpServer.h"
 #include "RecordingBoxes.h"
+#include "RequestGaps.h"
+#include "SessionWaits.h"
 #include "TempDir.h"
 
 namespace pravolix {
@@ -67,11 +75,22 @@ TEST(SilentCredentialStore, WindowIsShownAndEachWarningSaysThatThePasswordIsUnre
     form.BitBtn1Click();
     test::settleHeld(hold);
     ASSERT_EQ(form.control().state(), MonitorState::Monitoring);
+    // The first warning waits for the store without holding the thread, so
+    // its failure comes once the store's wait has run out (the thread's own
+    // timers are let run for that); the second knows at once.
+    std::size_t expected = 0;
     for (const char* reading : {"mmHg:742\r", "mmHg:743\r"}) {
         fake.waiting += reading;
         hold.run([&form] { form.control().sessionOnThread()->receptionTick(); });
-        test::settleHeld(hold);
-        test::showDeferredBoxes();
+        ++expected;
+        QElapsedTimer waited;
+        waited.start();
+        while (boxes->errors.size() < expected && waited.elapsed() < 10000) {
+            hold.run([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); });
+            test::settleHeld(hold);
+            test::showDeferredBoxes();
+            QTest::qWait(50);
+        }
     }
     QTest::qWait(300);
     test::settleHeld(hold);
@@ -82,6 +101,64 @@ TEST(SilentCredentialStore, WindowIsShownAndEachWarningSaysThatThePasswordIsUnre
                   "The mail password could not be read from the credential store (the credential "
                   "store did not answer); the warning e-mail was not sent");
     EXPECT_FALSE(form.control().sessionOnThread()->evaluator().MailSent);
+    EXPECT_EQ(server.log(), "") << "nothing reached the mail server";
+}
+
+// The first warning of a run finds the store not yet read: the send waits
+// for it, but the monitoring thread does not, so the requests keep their
+// pace and the readings their order (a wait nested inside the warning's own
+// reading would hand that reading out after the ones taken while it waited)
+// until the store's wait has run out and the failure is told.
+TEST(SilentCredentialStore, RequestsAndReadingsKeepPaceAndOrderWhileTheFirstWarningWaits) {
+    using namespace std::chrono_literals;
+    test::TempDir dir;
+    mail::test::PythonSmtpServer server("pump@lab.example", "");
+    test::writeFile(dir.file("Pravolix.INI"),
+                    "[System]\nInterval=200\n[Config]\nDelay=0\nWLevel=100\nUseEM=1\n"
+                    "EMAdd=alarm@lab.example\n[Mail]\nEMHost=127.0.0.1\nEMPort=" +
+                        std::to_string(server.port()) + "\nEMUser=pump@lab.example\n");
+    constexpr int kStoreWaitMs = 2000;
+    mail::PasswordStore passwords(QStringLiteral("Pravolix-test"), QStringLiteral("EMPassword"),
+                                  kStoreWaitMs);
+    test::FakeD2xx fake;
+    fake.devices = {{"PRAVOLIX VM-1", "FT77"}};
+    // Warning readings for far longer than the store is waited for, one a
+    // reception tick; set before the monitoring thread first reads them.
+    for (int reading = 0; reading < 100; ++reading) fake.waiting += "mmHg:742\r";
+    auto boxes = std::make_shared<test::RecordingBoxes>();
+    MailPartLoader mail([&passwords] { return std::make_unique<LoadedMailPart>(passwords); });
+    MainFormEnvironment env = programEnvironment(mail, QString());
+    env.d2xx = test::RequestGaps::recording(fake.functions());
+    env.iniPath = dir.file("Pravolix.INI");
+    env.boxes = boxes;
+    TMainForm form(std::move(env));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(test::settleSession(form));
+    ASSERT_EQ(form.control().state(), MonitorState::Connected);
+
+    std::vector<QDateTime> taken;
+    QObject::connect(&form.control(), &SessionControl::readingTaken, &form,
+                     [&taken](const TakenReading& reading) { taken.push_back(reading.time); });
+    test::RequestGaps::clear();
+    const auto from = test::RequestGaps::Clock::now();
+    form.BitBtn1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes->errors.empty(); }, 15000));
+    const auto until = test::RequestGaps::Clock::now();
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(until - from);
+    const auto gap = test::RequestGaps::largestGap(from, until);
+    std::cout << "[ figures  ] store waited for " << waited.count()
+              << " ms: " << test::RequestGaps::count() << " requests, largest gap " << gap.count()
+              << " ms, " << taken.size() << " readings taken\n";
+    EXPECT_GE(waited.count(), kStoreWaitMs - 200) << "the store was waited for";
+    EXPECT_LE(gap, 1000ms);
+    EXPECT_GE(test::RequestGaps::count(), static_cast<std::size_t>(waited / 400ms));
+    EXPECT_EQ(boxes->errors.front(),
+              "The mail password could not be read from the credential store (the credential "
+              "store did not answer); the warning e-mail was not sent");
+    EXPECT_GE(taken.size(), static_cast<std::size_t>(waited / 200ms));
+    EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end())) << "readings came out of order";
+    EXPECT_TRUE(test::closeAndWait(form));
     EXPECT_EQ(server.log(), "") << "nothing reached the mail server";
 }
 

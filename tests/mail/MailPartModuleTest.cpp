@@ -61,13 +61,20 @@ TEST(MailPartModule, TheBuiltModuleSendsTheWarningThroughTheServer) {
     std::optional<std::optional<std::string>> outcome;
     const auto keep = [&](const std::optional<std::string>& error) { outcome = error; };
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // Raised at once once the store is known unreadable; while it is
+        // still being read, the send's outcome says it.
+        std::optional<std::optional<std::string>> failure;
+        std::string text;
         try {
-            sender->SendEmail(to, "Vacuum Warning. Vacuum level = 742 mm Hg", keep);
-            ADD_FAILURE() << "a send started without its password";
+            sender->SendEmail(to, "Vacuum Warning. Vacuum level = 742 mm Hg",
+                              [&](const std::optional<std::string>& error) { failure = error; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return failure.has_value(); }, 10000));
+            ASSERT_TRUE(failure->has_value()) << "a send went out without its password";
+            text = **failure;
         } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find("credential store"), std::string::npos)
-                << error.what();
+            text = error.what();
         }
+        EXPECT_NE(text.find("credential store"), std::string::npos) << text;
     }
     QTimer poll;
     typePasswordInTheDialog(poll, QStringLiteral("s3cret"));

@@ -67,7 +67,7 @@ TEST_P(StoreThatNeverAnswers,
     ASSERT_TRUE(ended) << "the child hung:\n" << output;
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
 
     if (store.requestedName) {
         const std::string requests = pravolix::test::readFile(dir.file("bus.log"));

@@ -3,6 +3,8 @@
     session_bus.py silent PATH LOG   takes connections and never says a word
     session_bus.py mute PATH LOG     authenticates, answers Hello, then never
                                      answers again; logs each later message
+    session_bus.py full PATH LOG     listens, but its queue of connections is
+                                     full: a connect finds no room, ever
 
 Prints "ready" once the socket listens.
 """
@@ -110,11 +112,16 @@ def serve_mute(connection):
 
 server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 server.bind(path)
-server.listen(16)
-print("ready", flush=True)
+server.listen(0 if mode == "full" else 16)
 held = []
+if mode == "full":
+    # A queue of no length still takes one; this one is never accepted.
+    filler = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    filler.connect(path)
+    held.append(filler)
+print("ready", flush=True)
 while True:
-    if mode == "silent":
+    if mode in ("silent", "full"):
         threading.Event().wait()
     connection, _ = server.accept()
     held.append(connection)

@@ -9,7 +9,7 @@ namespace pravolix::test {
 
 // tests/mail/session_bus.py on the Unix socket `path`: "silent" takes
 // connections and never says a word; "mute" answers the hello only and logs
-// every later request to `log`. The including target defines
+// every later request to `log`; "full" has no room for a connection. The including target defines
 // PRAVOLIX_TEST_SESSION_BUS_SCRIPT.
 class FakeSessionBus {
 public:
