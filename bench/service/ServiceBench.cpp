@@ -115,6 +115,8 @@ Round runOnce(int seconds, bool publishing) {
     QProcess service;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("NOTIFY_SOCKET", QString::fromStdString(notify.path()));
+    // As the unit runs it.
+    environment.insert("TZ", ":/etc/localtime");
     environment.insert("PRAVOLIX_SIM_CONFIG", QString::fromStdString(folder.file("sim.conf")));
     environment.insert("LD_LIBRARY_PATH", PRAVOLIX_SIM_DIR);
     service.setProcessEnvironment(environment);
