@@ -25,7 +25,11 @@ struct BrokerCallbacks {
 
 namespace {
 
-constexpr int kPacketsPerTurn = 1000;
+// libmosquitto asks for 1 here. Its loop reads as many packets as are waiting
+// whatever this says, and writes everything queued in one go; but it calls
+// its write step this many times over, taking its locks each time, even when
+// nothing is left: at 1000 that was most of a publishing thread's time.
+constexpr int kPacketsPerTurn = 1;
 
 void initialiseLibraryOnce() {
     static std::once_flag once;

@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <algorithm>
 #include <deque>
 #include <utility>
@@ -254,6 +256,8 @@ private:
 }  // namespace
 
 void runPublisher(const std::shared_ptr<Publisher::Shared>& shared) {
+    // Named apart from the thread that made it, for top -H and the benches.
+    pthread_setname_np(pthread_self(), "mqtt publisher");
     PublisherThread(shared).run();
 }
 

@@ -19,6 +19,7 @@ Station::Station(std::string serial, d2xx::Functions d2xx, const ServiceConfig& 
     environment.d2xx = d2xx;
     environment.now = std::move(clocks.now);
     environment.steadyNow = std::move(clocks.steadyNow);
+    environment.tickTimers = Qt::CoarseTimer;
     session_ = std::make_unique<MonitorSession>(std::move(environment));
     auto mailer = std::make_unique<StationMailer>(config.mail, config.mailPassword);
     mailer_ = mailer.get();

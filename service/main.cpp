@@ -67,6 +67,11 @@ int run(QCoreApplication& application, const QCommandLineParser& options,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Qt's own event loop instead of glib's, on every thread: nothing here
+    // needs glib's, and each of the many small wake-ups (the monitors' ticks)
+    // costs less without it. Set before the first loop is made, not left to
+    // the operator's environment.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pravolixd"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(AppVersion));

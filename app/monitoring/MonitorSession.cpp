@@ -32,6 +32,8 @@ MonitorSession::MonitorSession(Environment environment, QObject* parent)
       sender_(std::make_unique<NoWarningSender>()),
       Timer1("Timer1", [this] { requestTick(); }),
       Timer2("Timer2", [this] { receptionTick(); }) {
+    Timer1.setTimerType(env_.tickTimers);
+    Timer2.setTimerType(env_.tickTimers);
     Timer2.setPeriod(kReceptionPeriodMs);
 }
 

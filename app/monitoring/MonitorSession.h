@@ -49,6 +49,10 @@ public:
         // Folder of the data logs; empty for the process's current directory.
         std::string logDirectory;
         char timeSeparator = ':';
+        // Of the request and reception timers. The window keeps each on its
+        // own beat; the service lets Qt line them up with the thread's other
+        // timers, one wake-up for several.
+        Qt::TimerType tickTimers = Qt::PreciseTimer;
     };
 
     explicit MonitorSession(Environment environment, QObject* parent = nullptr);

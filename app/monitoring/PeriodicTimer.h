@@ -12,6 +12,10 @@ class PeriodicTimer {
 public:
     PeriodicTimer(const char* name, std::function<void()> onTick);
 
+    // Precise unless told. A coarse timer may fire up to 5 % of its period
+    // early or late, so that Qt can wake a thread once for all its timers.
+    void setTimerType(Qt::TimerType type) { timer_.setTimerType(type); }
+
     void setPeriod(std::uint32_t milliseconds);
     void setEnabled(bool enabled);
     bool enabled() const { return enabled_; }

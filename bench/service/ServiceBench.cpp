@@ -1,8 +1,11 @@
 // pravolixd with 8 simulated monitors at Interval 100, publishing to a local
 // mosquitto it starts: the time from start to READY=1, the CPU it takes (in %
-// of one core) and its resident memory, as medians of ROUNDS runs.
+// of one core, and per reading logged), its resident memory and the time from
+// SIGTERM to its end, as medians of ROUNDS runs. Each round also shows which
+// threads took the time and how often they woke.
 //
 //   bench_service [SECONDS [ROUNDS [off]]]
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,12 +17,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "MosquittoBroker.h"
 #include "NotifySocket.h"
 #include "TempDir.h"
+#include "ThreadFigures.h"
 
 namespace {
 
@@ -51,6 +54,36 @@ long long residentKb(qint64 pid) {
     return 0;
 }
 
+// Reading records in the data logs so far (header lines included: a fixed few).
+long long loggedLines(const std::string& folder) {
+    long long lines = 0;
+    DIR* logs = opendir(folder.c_str());
+    if (!logs) return 0;
+    while (const dirent* entry = readdir(logs)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("PRAVOLIX_", 0) != 0) continue;
+        std::ifstream log(folder + "/" + name);
+        lines +=
+            std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n');
+    }
+    closedir(logs);
+    return lines;
+}
+
+// The machine's one-minute load: the figures of a busy machine are higher.
+std::string loadAverage() {
+    std::ifstream loadavg("/proc/loadavg");
+    std::string oneMinute;
+    loadavg >> oneMinute;
+    return oneMinute;
+}
+
+void printThreads(const pravolix::bench::ThreadGroups& groups, double wall) {
+    for (const auto& [group, use] : groups)
+        std::printf("    %-14s %2d thread(s): %6.3f %% of a core, %6.0f wake-ups/s\n",
+                    group.c_str(), use.threads, 100.0 * use.runNs / 1e9 / wall, use.sleeps / wall);
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -59,7 +92,9 @@ double median(std::vector<double> values) {
 struct Round {
     double readyMs;
     double cpuPercent;
+    double usPerReading;
     double rssMb;
+    double stopMs;
 };
 
 Round runOnce(int seconds, bool publishing) {
@@ -80,6 +115,8 @@ Round runOnce(int seconds, bool publishing) {
     QProcess service;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("NOTIFY_SOCKET", QString::fromStdString(notify.path()));
+    // As the unit runs it.
+    environment.insert("TZ", ":/etc/localtime");
     environment.insert("PRAVOLIX_SIM_CONFIG", QString::fromStdString(folder.file("sim.conf")));
     environment.insert("LD_LIBRARY_PATH", PRAVOLIX_SIM_DIR);
     service.setProcessEnvironment(environment);
@@ -90,17 +127,31 @@ Round runOnce(int seconds, bool publishing) {
     const auto ready = notify.waitFor("READY=1", 10s);
     const double readyMs =
         ready ? std::chrono::duration<double, std::milli>(ready->at - started).count() : -1;
-    // Past the start and the first readings, then one measured stretch.
-    std::this_thread::sleep_for(2s);
-    const long long ticksBefore = cpuTicks(service.processId());
+    // Past the start and the first readings, then one measured stretch. The
+    // notify socket is read all along, as systemd does: a full one would hold
+    // the service's main thread in sd_notify.
+    notify.collect(2s);
+    const auto pid = static_cast<pid_t>(service.processId());
+    const long long ticksBefore = cpuTicks(pid);
+    const long long linesBefore = loggedLines(folder.path());
+    const auto threadsBefore = pravolix::bench::threadGroups(pid);
     const auto measureFrom = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const long long ticks = cpuTicks(service.processId()) - ticksBefore;
+    notify.collect(std::chrono::seconds(seconds));
+    const long long ticks = cpuTicks(pid) - ticksBefore;
+    const auto threads =
+        pravolix::bench::threadGroupsSince(threadsBefore, pravolix::bench::threadGroups(pid));
     const double wall = std::chrono::duration<double>(Clock::now() - measureFrom).count();
-    const double rssMb = residentKb(service.processId()) / 1024.0;
-    ::kill(static_cast<pid_t>(service.processId()), SIGTERM);
-    service.waitForFinished(5000);
-    return {readyMs, 100.0 * ticks / sysconf(_SC_CLK_TCK) / wall, rssMb};
+    const long long readings = loggedLines(folder.path()) - linesBefore;
+    const double rssMb = residentKb(pid) / 1024.0;
+    const auto stopFrom = Clock::now();
+    ::kill(pid, SIGTERM);
+    const bool ended = service.waitForFinished(10000);
+    const double stopMs =
+        ended ? std::chrono::duration<double, std::milli>(Clock::now() - stopFrom).count() : -1;
+    const double cpuSeconds = static_cast<double>(ticks) / sysconf(_SC_CLK_TCK);
+    printThreads(threads, wall);
+    return {readyMs, 100.0 * cpuSeconds / wall,
+            readings > 0 ? 1e6 * cpuSeconds / static_cast<double>(readings) : -1, rssMb, stopMs};
 }
 
 }  // namespace
@@ -113,19 +164,31 @@ int main(int argc, char** argv) {
     const bool publishing = !(argc > 3 && std::string(argv[3]) == "off");
     std::vector<double> ready;
     std::vector<double> cpu;
+    std::vector<double> perReading;
     std::vector<double> rss;
+    std::vector<double> stop;
     for (int round = 0; round < rounds; ++round) {
+        std::printf("round %d, load %s, by thread (scheduler's count):\n", round + 1,
+                    loadAverage().c_str());
         const Round figures = runOnce(seconds, publishing);
-        std::printf("round %d: READY=1 after %.1f ms, CPU %.2f %% of a core, RSS %.1f MB\n",
-                    round + 1, figures.readyMs, figures.cpuPercent, figures.rssMb);
+        std::printf(
+            "round %d: READY=1 after %.1f ms, CPU %.2f %% of a core (%.1f us a reading), RSS %.1f "
+            "MB, SIGTERM to end %.0f ms\n",
+            round + 1, figures.readyMs, figures.cpuPercent, figures.usPerReading, figures.rssMb,
+            figures.stopMs);
+        std::fflush(stdout);
         ready.push_back(figures.readyMs);
         cpu.push_back(figures.cpuPercent);
+        perReading.push_back(figures.usPerReading);
         rss.push_back(figures.rssMb);
+        stop.push_back(figures.stopMs);
     }
     std::printf("pravolixd, 8 monitors at Interval 100, MQTT %s, median of %d x %d s:\n",
                 publishing ? "on" : "off", rounds, seconds);
     std::printf("  start to READY=1  %7.1f ms   (target <= 100 ms)\n", median(ready));
     std::printf("  CPU               %7.2f %%    (target <= 1 %% of a core)\n", median(cpu));
+    std::printf("  CPU per reading   %7.1f us\n", median(perReading));
     std::printf("  resident memory   %7.1f MB   (target <= 25 MB)\n", median(rss));
+    std::printf("  SIGTERM to end    %7.0f ms   (target <= 2000 ms)\n", median(stop));
     return 0;
 }
