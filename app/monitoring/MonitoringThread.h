@@ -38,7 +38,8 @@ public:
     // not end within `timeout`.
     bool stop(std::chrono::milliseconds timeout);
 
-    static constexpr std::chrono::milliseconds kHeartbeat{50};
+    // On the same marks as coarse 100 ms timers, so they wake the thread together.
+    static constexpr std::chrono::milliseconds kHeartbeat{100};
 
 private:
     void beat();
