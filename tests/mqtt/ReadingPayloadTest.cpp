@@ -5,8 +5,8 @@
 #include <QTimeZone>
 #include <climits>
 #include <ctime>
-#include <optional>
 
+#include "LocalZone.h"
 #include "Payloads.h"
 
 // The reading payload is written by hand; the form it replaced went through
@@ -14,6 +14,8 @@
 // texts and values alike.
 namespace pravolix::mqtt {
 namespace {
+
+using test::LocalZone;
 
 std::string throughQt(const ReadingMessage& reading) {
     const QDateTime time = reading.time.toOffsetFromUtc(reading.time.offsetFromUtc());
@@ -37,26 +39,6 @@ std::string timeText(const QDateTime& time) {
         .toString()
         .toStdString();
 }
-
-// The process's local zone set to `zone` for as long as it lives.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) {
-        if (const char* was = std::getenv("TZ")) previous_ = was;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~LocalZone() {
-        if (previous_)
-            setenv("TZ", previous_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
 
 QDateTime at(int y, int mo, int d, int h, int mi, int s, int ms, const QTimeZone& zone) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), zone);
