@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -189,7 +190,15 @@ TEST_F(MonitoringAlone, RequestsGoOnWhileABigLogOpensInTheTrend) {
         }
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog || !dialog->isVisible()) return;
-        dialog->selectFile(QString::fromStdString(path));
+        // selectFile leaves the name field alone once the field has the focus
+        // (the window manager gave the dialog its turn): typed as a user would.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            ADD_FAILURE() << "the file dialog has no name field";
+            dialog->reject();
+            return;
+        }
+        name->setText(QString::fromStdString(path));
         static_cast<QDialog*>(dialog)->accept();
     });
     answer.start(50);
