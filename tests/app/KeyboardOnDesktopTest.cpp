@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -20,6 +19,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "ChildProcess.h"
 #include "D2xxLibrary.h"
 #include "ListBox.h"
 #include "MainForm.h"
@@ -31,17 +31,13 @@ namespace pravolix::test {
 namespace {
 
 void keys(const char* combo) {
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                {QStringLiteral("key"), QString::fromLatin1(combo)}),
-              0)
-        << combo;
+    ASSERT_EQ(ChildProcess::run("xdotool", {"key", combo}).exitCode, 0) << combo;
 }
 
 void type(const QString& text) {
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                {QStringLiteral("type"), QStringLiteral("--delay"),
-                                 QStringLiteral("15"), QStringLiteral("--"), text}),
-              0);
+    ASSERT_EQ(
+        ChildProcess::run("xdotool", {"type", "--delay", "15", "--", text.toStdString()}).exitCode,
+        0);
 }
 
 bool soon(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }

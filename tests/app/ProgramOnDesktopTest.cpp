@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <chrono>
@@ -25,10 +24,10 @@ using mqtt::test::MosquittoBroker;
 using mqtt::test::TestSubscriber;
 
 QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    std::vector<std::string> texts;
+    for (const QString& argument : arguments) texts.push_back(argument.toStdString());
+    const auto outcome = ChildProcess::run(program.toStdString(), texts, std::chrono::seconds(10));
+    return QString::fromStdString(outcome.output).trimmed();
 }
 
 // The program's main window once mapped; empty when it is not within `wait`.
@@ -106,9 +105,9 @@ TEST_P(SessionEnd, ClosesLikeTheCloseButtonWhileCollecting) {
     ASSERT_GE(subscriber.waitFor("pravolix/PV000001/reading", 3).size(), 3u);
 
     ::kill(static_cast<pid_t>(program.pid()), GetParam());
-    ASSERT_TRUE(program.process.waitForFinished(15000));
-    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.process.exitCode(), 0);
+    ASSERT_TRUE(program.process->waitForExit(std::chrono::seconds(15)));
+    EXPECT_TRUE(program.process->exitedNormally());
+    EXPECT_EQ(program.process->exitCode(), 0);
 
     // The log was closed whole: its last line is a reading.
     bool whole = false;
@@ -153,17 +152,16 @@ int noticeInk(const QString& window, const TempDir& dir) {
 TEST(SilentSessionBus, NeitherTheWindowNorMonitorWaitsAndTheNoticeStands) {
     TempDir busDir;
     FakeSessionBus bus("silent", busDir.file("bus"), busDir.file("bus.log"));
-    ProgramChild program(
-        "[System]\r\nInterval=200\r\n",
-        {{"DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + busDir.file("bus"))}});
+    ProgramChild program("[System]\r\nInterval=200\r\n",
+                         {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + busDir.file("bus")}});
     const QString window = mappedWindow(program.pid(), 3000);
     ASSERT_FALSE(window.isEmpty()) << "not mapped within 3 s";
     ASSERT_TRUE(monitorAndCollect(window, program.dir, 3)) << "Monitor did not work";
     EXPECT_GT(noticeInk(window, program.dir), 20) << "no notice beside the connection text";
 
     ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
-    ASSERT_TRUE(program.process.waitForFinished(15000));
-    EXPECT_EQ(program.process.exitCode(), 0);
+    ASSERT_TRUE(program.process->waitForExit(std::chrono::seconds(15)));
+    EXPECT_EQ(program.process->exitCode(), 0);
 }
 
 // The same picture without the silent bus has nothing there: the check above

@@ -9,19 +9,21 @@ namespace {
 
 constexpr int kStartGuardMs = 20000;
 
+constexpr std::chrono::milliseconds kStartGuard{kStartGuardMs};
+
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
 TestCertificate::TestCertificate() : certPath(dir.file("cert.pem")), keyPath(dir.file("key.pem")) {
-    QProcess openssl;
-    openssl.start(
+    const auto openssl = pravolix::test::ChildProcess::run(
         "openssl",
         {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
          "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-         "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", q(keyPath), "-out", q(certPath)});
-    if (!openssl.waitForFinished(kStartGuardMs) || openssl.exitCode() != 0)
-        throw std::runtime_error("openssl failed: " + openssl.readAllStandardError().toStdString());
+         "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", keyPath, "-out", certPath},
+        kStartGuard);
+    if (!openssl.ended || openssl.exitCode != 0)
+        throw std::runtime_error("openssl failed (its errors are above)");
     const auto certificates = QSslCertificate::fromPath(q(certPath));
     if (certificates.size() != 1) throw std::runtime_error("no certificate in " + certPath);
     certificate = certificates.first();
@@ -29,26 +31,23 @@ TestCertificate::TestCertificate() : certPath(dir.file("cert.pem")), keyPath(dir
 
 PythonSmtpServer::PythonSmtpServer(const std::string& user, const std::string& password, Tls tls,
                                    const TestCertificate* certificate) {
-    QStringList arguments{PRAVOLIX_TEST_SMTP_SCRIPT, q(dir_.file("log")), q(user), q(password)};
+    std::vector<std::string> arguments{PRAVOLIX_TEST_SMTP_SCRIPT, dir_.file("log"), user, password};
     if (tls != Tls::None) {
-        arguments << (tls == Tls::StartTls ? "--starttls" : "--implicit")
-                  << q(certificate->certPath) << q(certificate->keyPath);
+        arguments.insert(arguments.end(), {tls == Tls::StartTls ? "--starttls" : "--implicit",
+                                           certificate->certPath, certificate->keyPath});
     }
-    process_.start("/usr/bin/python3", arguments);
-    while (port_ == 0 && process_.waitForReadyRead(kStartGuardMs)) {
-        if (!process_.canReadLine()) continue;
-        const QByteArray line = process_.readLine().trimmed();
-        if (line.startsWith("PORT ")) port_ = static_cast<std::uint16_t>(line.mid(5).toUInt());
+    process_ = std::make_unique<pravolix::test::ChildProcess>("/usr/bin/python3", arguments,
+                                                              pravolix::test::outputRead());
+    while (port_ == 0) {
+        const auto line = process_->readLine(kStartGuard);
+        if (!line) break;
+        if (line->rfind("PORT ", 0) == 0)
+            port_ = static_cast<std::uint16_t>(std::stoul(line->substr(5)));
     }
-    if (port_ == 0)
-        throw std::runtime_error("aiosmtpd did not start: " +
-                                 process_.readAllStandardError().toStdString());
+    if (port_ == 0) throw std::runtime_error("aiosmtpd did not start (its errors are above)");
 }
 
-PythonSmtpServer::~PythonSmtpServer() {
-    process_.kill();
-    process_.waitForFinished(kStartGuardMs);
-}
+PythonSmtpServer::~PythonSmtpServer() { process_->kill(); }
 
 std::string PythonSmtpServer::log() const {
     QFile file(q(dir_.path() + "/log"));

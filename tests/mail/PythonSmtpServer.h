@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QProcess>
 #include <QSslCertificate>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 namespace pravolix::mail::test {
@@ -33,7 +34,7 @@ public:
 
 private:
     pravolix::test::TempDir dir_;
-    QProcess process_;
+    std::unique_ptr<pravolix::test::ChildProcess> process_;
     std::uint16_t port_ = 0;
 };
 

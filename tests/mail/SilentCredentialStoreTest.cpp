@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QLibrary>
-#include <QProcess>
 
 #include "FakeSessionBus.h"
 #include "TempDir.h"
@@ -48,24 +47,20 @@ TEST_P(StoreThatNeverAnswers,
     pravolix::test::TempDir dir;
     pravolix::test::FakeSessionBus bus(store.bus, dir.file("bus"), dir.file("bus.log"));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    pravolix::test::ChildProcess::Options options = pravolix::test::outputRead();
+    options.mergeErrors = true;
     // QtKeychain picks its store by these; the cases choose by libsecret alone.
     for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_SESSION_VERSION",
                              "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "QTKEYCHAIN_BACKEND"})
-        environment.remove(QLatin1String(name));
-    environment.insert("DBUS_SESSION_BUS_ADDRESS",
-                       QStringLiteral("unix:path=") + QString::fromStdString(dir.file("bus")));
-    if (store.hideLibsecret) environment.insert("LD_LIBRARY_PATH", PRAVOLIX_NO_LIBSECRET_DIR);
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(PRAVOLIX_CREDENTIAL_STORE_CHILD, QStringList());
-    const bool ended = child.waitForFinished(kChildLimitMs);
+        options.environment[name] = std::nullopt;
+    options.environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + dir.file("bus");
+    if (store.hideLibsecret) options.environment["LD_LIBRARY_PATH"] = PRAVOLIX_NO_LIBSECRET_DIR;
+    pravolix::test::ChildProcess child(PRAVOLIX_CREDENTIAL_STORE_CHILD, {}, options);
+    const bool ended = child.waitForExit(std::chrono::milliseconds(kChildLimitMs));
     if (!ended) child.kill();
-    child.waitForFinished();
-    const std::string output = child.readAll().toStdString();
+    const std::string output = child.output();
     ASSERT_TRUE(ended) << "the child hung:\n" << output;
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_TRUE(child.exitedNormally()) << output;
     EXPECT_EQ(child.exitCode(), 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
 

@@ -1,5 +1,6 @@
 #include "MosquittoBroker.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QTcpServer>
@@ -12,13 +13,12 @@ namespace pravolix::mqtt::test {
 
 namespace {
 
-void run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        throw std::runtime_error("failed: " + program.toStdString() + " " +
-                                 arguments.join(' ').toStdString() + "\n" +
-                                 process.readAllStandardError().toStdString());
+void run(const std::string& program, const std::vector<std::string>& arguments) {
+    const auto outcome = pravolix::test::ChildProcess::run(program, arguments);
+    if (outcome.ended && outcome.exitCode == 0) return;
+    std::string command = program;
+    for (const std::string& argument : arguments) command += " " + argument;
+    throw std::runtime_error("failed (its errors are above): " + command);
 }
 
 bool accepts(std::uint16_t port) {
@@ -33,8 +33,8 @@ TestAuthority::TestAuthority()
     : caPath(dir.file("ca.pem")),
       certPath(dir.file("broker.pem")),
       keyPath(dir.file("broker.key")) {
-    const QString openssl = QStringLiteral("openssl");
-    const auto path = [](const std::string& file) { return QString::fromStdString(file); };
+    const std::string openssl = "openssl";
+    const auto path = [](const std::string& file) { return file; };
     run(openssl,
         {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
          "/CN=Pravolix test CA", "-keyout", path(dir.file("ca.key")), "-out", path(caPath)});
@@ -68,9 +68,7 @@ MosquittoBroker::MosquittoBroker(Options options) {
              << "\nkeyfile " << options.tls->keyPath << "\n";
     if (!options.user.empty()) {
         const std::string passwords = dir_.file("passwords");
-        run(QStringLiteral("mosquitto_passwd"),
-            {"-c", "-b", QString::fromStdString(passwords), QString::fromStdString(options.user),
-             QString::fromStdString(options.password)});
+        run("mosquitto_passwd", {"-c", "-b", passwords, options.user, options.password});
         conf << "allow_anonymous false\npassword_file " << passwords << "\n";
     } else {
         conf << "allow_anonymous true\n";
@@ -82,22 +80,21 @@ MosquittoBroker::MosquittoBroker(Options options) {
 MosquittoBroker::~MosquittoBroker() { stop(); }
 
 void MosquittoBroker::start() {
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral("mosquitto"),
-                   {QStringLiteral("-c"), QString::fromStdString(dir_.file("mosquitto.conf"))});
-    if (!process_.waitForStarted(5000)) throw std::runtime_error("mosquitto did not start");
+    process_ = std::make_unique<pravolix::test::ChildProcess>(
+        "mosquitto", std::vector<std::string>{"-c", dir_.file("mosquitto.conf")});
     for (int i = 0; i < 100; ++i) {
         if (accepts(port_)) return;
+        if (!process_->running()) throw std::runtime_error("mosquitto ended at its start");
         QThread::msleep(50);
     }
     throw std::runtime_error("mosquitto does not listen on its port");
 }
 
 void MosquittoBroker::stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) process_.kill();
-    process_.waitForFinished(5000);
+    if (!process_ || !process_->running()) return;
+    process_->signal(SIGTERM);
+    if (!process_->waitForExit(std::chrono::seconds(5))) process_->kill();
+    process_.reset();
 }
 
 }  // namespace pravolix::mqtt::test

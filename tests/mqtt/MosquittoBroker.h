@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QProcess>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 namespace pravolix::mqtt::test {
@@ -40,7 +41,7 @@ public:
 
 private:
     pravolix::test::TempDir dir_;
-    QProcess process_;
+    std::unique_ptr<pravolix::test::ChildProcess> process_;
     std::uint16_t port_ = 0;
 };
 

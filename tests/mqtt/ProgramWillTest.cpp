@@ -21,7 +21,7 @@ TEST(ProgramOnBroker, AKilledProgramIsAnnouncedOfflineThroughItsWill) {
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].payload, "online");
     EXPECT_EQ(subscriber.waitFor("pravolix/PV000001/state", 1).at(0).payload, "stopped");
-    ::kill(static_cast<pid_t>(program.process.processId()), SIGKILL);
+    ::kill(program.pid(), SIGKILL);
     heard = subscriber.waitFor(status, 2);
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].payload, "offline");

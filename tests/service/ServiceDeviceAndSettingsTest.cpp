@@ -39,10 +39,8 @@ TEST(ServiceDeviceTest, OnTheKernelDriverAnUnpluggedMonitorIsLostAndComesBack) {
     pravolix::test::TempDir tree;
     auto monitor = std::make_unique<pravolix::test::PtyMonitor>();
     plugIn(tree.path(), *monitor);
-    auto options =
-        run("", "[System]\nInterval=200\n[Config]\nDelay=0\nWLevel=800\n", 0ms,
-            {QStringLiteral("--dev-root"), QString::fromStdString(tree.path() + "/dev"),
-             QStringLiteral("--sys-root"), QString::fromStdString(tree.path() + "/sys")});
+    auto options = run("", "[System]\nInterval=200\n[Config]\nDelay=0\nWLevel=800\n", 0ms,
+                       {"--dev-root", tree.path() + "/dev", "--sys-root", tree.path() + "/sys"});
     options.useSim = false;
     ServiceProcess service(options);
     ASSERT_TRUE(service.notify().waitFor("READY=1", 5s)) << service.journal();

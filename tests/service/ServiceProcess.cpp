@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <QDir>
-#include <QProcessEnvironment>
 #include <thread>
 
 namespace pravolix::service::test {
@@ -16,41 +15,29 @@ ServiceProcess::ServiceProcess(Options options) {
         settings += "\n[Service]\nLogDir=" + logs() + "\n";
     pravolix::test::writeFile(settingsPath(), settings);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NOTIFY_SOCKET"), QString::fromStdString(notify_.path()));
-    environment.insert(QStringLiteral("PRAVOLIX_SIM_CONFIG"),
-                       QString::fromStdString(folder_.file("sim.conf")));
-    if (options.useSim)
-        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(PRAVOLIX_SIM_DIR));
-    else
-        environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
-    environment.remove(QStringLiteral("CREDENTIALS_DIRECTORY"));
-    if (!options.credentialsFolder.empty())
-        environment.insert(QStringLiteral("CREDENTIALS_DIRECTORY"),
-                           QString::fromStdString(options.credentialsFolder));
-    environment.remove(QStringLiteral("WATCHDOG_USEC"));
-    if (options.watchdog.count() > 0)
-        environment.insert(QStringLiteral("WATCHDOG_USEC"),
-                           QString::number(options.watchdog.count() * 1000));
-    process_.setProcessEnvironment(environment);
-    process_.setStandardErrorFile(QString::fromStdString(folder_.file("journal")));
-    process_.setStandardOutputFile(QString::fromStdString(folder_.file("stdout")));
+    pravolix::test::ChildProcess::Options child;
+    const auto absent = std::nullopt;
+    child.environment = {
+        {"NOTIFY_SOCKET", notify_.path()},
+        {"PRAVOLIX_SIM_CONFIG", folder_.file("sim.conf")},
+        {"LD_LIBRARY_PATH", options.useSim ? std::optional<std::string>(PRAVOLIX_SIM_DIR) : absent},
+        {"CREDENTIALS_DIRECTORY", options.credentialsFolder.empty()
+                                      ? absent
+                                      : std::optional<std::string>(options.credentialsFolder)},
+        {"WATCHDOG_USEC", options.watchdog.count() > 0 ? std::optional<std::string>(std::to_string(
+                                                             options.watchdog.count() * 1000))
+                                                       : absent},
+    };
+    child.errorFile = folder_.file("journal");
+    child.outputFile = folder_.file("stdout");
     // The shell hands its own process id on to the service, as systemd's WATCHDOG_PID.
-    QStringList arguments{QStringLiteral("-c"),
-                          QStringLiteral("WATCHDOG_PID=$$ exec \"$0\" \"$@\""),
-                          QStringLiteral(PRAVOLIXD_PATH), QStringLiteral("--config"),
-                          QString::fromStdString(settingsPath())};
-    arguments += options.arguments;
-    process_.start(QStringLiteral("/bin/sh"), arguments);
-    process_.waitForStarted();
+    std::vector<std::string> arguments{"-c", "WATCHDOG_PID=$$ exec \"$0\" \"$@\"", PRAVOLIXD_PATH,
+                                       "--config", settingsPath()};
+    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+    process_ = std::make_unique<pravolix::test::ChildProcess>("/bin/sh", arguments, child);
 }
 
-ServiceProcess::~ServiceProcess() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-}
+ServiceProcess::~ServiceProcess() = default;
 
 std::string ServiceProcess::journal() const {
     return pravolix::test::readFile(folder_.file("journal"));
@@ -65,16 +52,15 @@ bool ServiceProcess::waitForJournal(const std::string& text, std::chrono::millis
     return true;
 }
 
-void ServiceProcess::signal(int number) const {
-    ::kill(static_cast<pid_t>(process_.processId()), number);
-}
+void ServiceProcess::signal(int number) const { process_->signal(number); }
 
 bool ServiceProcess::waitForExit(std::chrono::milliseconds wait) {
-    return process_.waitForFinished(static_cast<int>(wait.count()));
+    return process_->waitForExit(wait);
 }
 
 ServiceProcess::Options run(std::string sim, std::string settings,
-                            std::chrono::milliseconds watchdog, QStringList arguments) {
+                            std::chrono::milliseconds watchdog,
+                            std::vector<std::string> arguments) {
     ServiceProcess::Options options;
     options.simConfig = std::move(sim);
     options.settings = std::move(settings);

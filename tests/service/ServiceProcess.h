@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QProcess>
-#include <QStringList>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "ChildProcess.h"
 #include "NotifySocket.h"
 #include "TempDir.h"
 
@@ -21,7 +22,7 @@ public:
         std::string simConfig;
         std::string settings;
         std::chrono::milliseconds watchdog{0};
-        QStringList arguments;
+        std::vector<std::string> arguments;
         bool useSim = true;
         std::string credentialsFolder;
     };
@@ -36,22 +37,22 @@ public:
     std::string journal() const;
     // Waits until the journal holds `text`.
     bool waitForJournal(const std::string& text, std::chrono::milliseconds wait) const;
-    qint64 pid() const { return process_.processId(); }
+    pid_t pid() const { return process_->pid(); }
     void signal(int number) const;
     bool waitForExit(std::chrono::milliseconds wait);
-    int exitCode() const { return process_.exitCode(); }
-    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
+    int exitCode() const { return process_->exitCode(); }
+    bool exitedNormally() const { return process_->exitedNormally(); }
 
 private:
     pravolix::test::TempDir folder_;
     NotifySocket notify_;
-    QProcess process_;
+    std::unique_ptr<pravolix::test::ChildProcess> process_;
 };
 
 // The options of a run over the simulated monitors `sim` with the settings file `settings`.
 ServiceProcess::Options run(std::string sim, std::string settings,
                             std::chrono::milliseconds watchdog = std::chrono::milliseconds(0),
-                            QStringList arguments = {});
+                            std::vector<std::string> arguments = {});
 
 // How often `what` stands in `text`.
 std::size_t countOf(const std::string& text, const std::string& what);

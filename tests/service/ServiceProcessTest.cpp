@@ -57,7 +57,7 @@ TEST(ServiceProcessTest, ThreeMonitorsReadyStatusWatchdogAndACleanSigterm) {
     service.signal(SIGTERM);
     ASSERT_TRUE(service.waitForExit(2s));
     EXPECT_LE(Clock::now() - stopAsked, 2s);
-    EXPECT_EQ(service.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(service.exitedNormally());
     EXPECT_EQ(service.exitCode(), 0);
     EXPECT_NE(service.journal().find("<6>Stopped"), std::string::npos) << service.journal();
 
@@ -139,7 +139,7 @@ TEST(ServiceProcessTest, AMonitorPluggedInLaterIsWatchedAndAnUnpluggedOneComesBa
 }
 
 TEST(ServiceProcessTest, ListPrintsTheMonitorsAndExits) {
-    ServiceProcess service(run(kThreeMonitors, "", 0ms, {QStringLiteral("--list")}));
+    ServiceProcess service(run(kThreeMonitors, "", 0ms, {"--list"}));
     ASSERT_TRUE(service.waitForExit(5s));
     EXPECT_EQ(service.exitCode(), 0);
     const std::string listed = pravolix::test::readFile(service.folder() + "/stdout");

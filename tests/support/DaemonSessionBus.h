@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
+#include <chrono>
 #include <string>
+
+#include "ChildProcess.h"
 
 namespace pravolix::test {
 
@@ -11,24 +13,19 @@ namespace pravolix::test {
 // this object lives.
 class DaemonSessionBus {
 public:
-    explicit DaemonSessionBus(const std::string& path) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
-                        QStringLiteral("--address=unix:path=") + QString::fromStdString(path)});
+    explicit DaemonSessionBus(const std::string& path)
+        : process_("dbus-daemon",
+                   {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                    "--address=unix:path=" + path},
+                   outputRead()) {
         // The address is printed once the daemon listens.
-        EXPECT_TRUE(process_.waitForReadyRead(10000)) << "dbus-daemon did not start";
-    }
-    ~DaemonSessionBus() {
-        process_.kill();
-        process_.waitForFinished();
+        EXPECT_TRUE(process_.readLine(std::chrono::seconds(10))) << "dbus-daemon did not start";
     }
     DaemonSessionBus(const DaemonSessionBus&) = delete;
     DaemonSessionBus& operator=(const DaemonSessionBus&) = delete;
 
 private:
-    QProcess process_;
+    ChildProcess process_;
 };
 
 }  // namespace pravolix::test

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
+#include <chrono>
 #include <string>
+
+#include "ChildProcess.h"
 
 namespace pravolix::test {
 
@@ -13,22 +15,16 @@ namespace pravolix::test {
 // PRAVOLIX_TEST_SESSION_BUS_SCRIPT.
 class FakeSessionBus {
 public:
-    FakeSessionBus(const char* mode, const std::string& path, const std::string& log) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start("/usr/bin/python3",
-                       {PRAVOLIX_TEST_SESSION_BUS_SCRIPT, mode, QString::fromStdString(path),
-                        QString::fromStdString(log)});
-        EXPECT_TRUE(process_.waitForReadyRead(10000)) << "session_bus.py did not start";
-    }
-    ~FakeSessionBus() {
-        process_.kill();
-        process_.waitForFinished();
+    FakeSessionBus(const char* mode, const std::string& path, const std::string& log)
+        : process_("/usr/bin/python3", {PRAVOLIX_TEST_SESSION_BUS_SCRIPT, mode, path, log},
+                   outputRead()) {
+        EXPECT_TRUE(process_.readLine(std::chrono::seconds(10))) << "session_bus.py did not start";
     }
     FakeSessionBus(const FakeSessionBus&) = delete;
     FakeSessionBus& operator=(const FakeSessionBus&) = delete;
 
 private:
-    QProcess process_;
+    ChildProcess process_;
 };
 
 }  // namespace pravolix::test

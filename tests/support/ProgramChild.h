@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 namespace pravolix::test {
@@ -20,32 +20,25 @@ namespace pravolix::test {
 class ProgramChild {
 public:
     explicit ProgramChild(const std::string& settings,
-                          const std::map<QString, QString>& environment = {}) {
-        const QString program = QString::fromStdString(dir.file("Pravolix"));
-        QFile::copy(QStringLiteral(PRAVOLIX_PROGRAM_FILE), program);
+                          const std::map<std::string, std::string>& environment = {}) {
+        const std::string program = dir.file("Pravolix");
+        QFile::copy(QStringLiteral(PRAVOLIX_PROGRAM_FILE), QString::fromStdString(program));
         writeFile(dir.file("Pravolix.INI"), settings);
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.insert("LD_LIBRARY_PATH", PRAVOLIX_SIM_DIR);
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-        variables.remove("PRAVOLIX_SIM_CONFIG");
-        for (const auto& [name, value] : environment) variables.insert(name, value);
-        process.setProcessEnvironment(variables);
-        process.setWorkingDirectory(QString::fromStdString(dir.path()));
-        process.start(program, {});
-        EXPECT_TRUE(process.waitForStarted(10000));
-    }
-    ~ProgramChild() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();
-        process.waitForFinished(5000);
+        ChildProcess::Options options;
+        options.environment = {{"LD_LIBRARY_PATH", PRAVOLIX_SIM_DIR},
+                               {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},
+                               {"PRAVOLIX_SIM_CONFIG", std::nullopt}};
+        for (const auto& [name, value] : environment) options.environment[name] = value;
+        options.workingDirectory = dir.path();
+        process = std::make_unique<ChildProcess>(program, std::vector<std::string>{}, options);
     }
     ProgramChild(const ProgramChild&) = delete;
     ProgramChild& operator=(const ProgramChild&) = delete;
 
-    qint64 pid() const { return process.processId(); }
+    pid_t pid() const { return process->pid(); }
 
     TempDir dir;
-    QProcess process;
+    std::unique_ptr<ChildProcess> process;
 };
 
 }  // namespace pravolix::test
