@@ -61,6 +61,14 @@ struct HangCase {
 
 void PrintTo(const HangCase& c, std::ostream* out) { *out << c.name; }
 
+// The thread let go in connect still waits on its server when the test
+// ends. Closed then, or by a static destructor, the server would wake it
+// while the process ends and Qt's globals go; so it is never destroyed.
+void keepToTheProcessEnd(std::shared_ptr<void> server) {
+    static auto* kept = new std::vector<std::shared_ptr<void>>;
+    kept->push_back(std::move(server));
+}
+
 class LetGo : public testing::TestWithParam<HangCase> {};
 
 TEST_P(LetGo, WithinAFractionOfASecondAndWithoutAnOutcome) {
@@ -92,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HangCase{"ConnectionNeverTaken",
                              [](std::shared_ptr<void>& server) {
                                  auto full = std::make_shared<FullListener>();
+                                 keepToTheProcessEnd(full);
                                  server = full;
                                  return full->port();
                              }}),
