@@ -104,7 +104,7 @@ TEST_P(SessionEnd, ClosesLikeTheCloseButtonWhileCollecting) {
     ASSERT_TRUE(monitorAndCollect(window, program.dir, 3));
     ASSERT_GE(subscriber.waitFor("pravolix/PV000001/reading", 3).size(), 3u);
 
-    ::kill(static_cast<pid_t>(program.pid()), GetParam());
+    program.process->signal(GetParam());
     ASSERT_TRUE(program.process->waitForExit(std::chrono::seconds(15)));
     EXPECT_TRUE(program.process->exitedNormally());
     EXPECT_EQ(program.process->exitCode(), 0);
@@ -159,7 +159,7 @@ TEST(SilentSessionBus, NeitherTheWindowNorMonitorWaitsAndTheNoticeStands) {
     ASSERT_TRUE(monitorAndCollect(window, program.dir, 3)) << "Monitor did not work";
     EXPECT_GT(noticeInk(window, program.dir), 20) << "no notice beside the connection text";
 
-    ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
+    program.process->signal(SIGTERM);
     ASSERT_TRUE(program.process->waitForExit(std::chrono::seconds(15)));
     EXPECT_EQ(program.process->exitCode(), 0);
 }

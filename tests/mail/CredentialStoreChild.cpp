@@ -29,6 +29,39 @@
 namespace pravolix {
 namespace {
 
+constexpr const char* kStoreDidNotAnswer =
+    "The mail password could not be read from the credential store (the credential store did "
+    "not answer); the warning e-mail was not sent";
+
+// The window's run over one monitor, with a real mail server and the store
+// behind the test's bus, waited for `storeWaitMs`. `settings` opens the
+// settings file; the mail settings follow.
+struct SilentStoreRun {
+    SilentStoreRun(const std::string& settings, int storeWaitMs)
+        : passwords(QStringLiteral("Pravolix-test"), QStringLiteral("EMPassword"), storeWaitMs) {
+        test::writeFile(dir.file("Pravolix.INI"),
+                        settings + "UseEM=1\nEMAdd=alarm@lab.example\n[Mail]\nEMHost=127.0.0.1\n" +
+                            "EMPort=" + std::to_string(server.port()) +
+                            "\nEMUser=pump@lab.example\n");
+        fake.devices = {{"PRAVOLIX VM-1", "FT77"}};
+    }
+
+    MainFormEnvironment environment(d2xx::Functions d2xx) {
+        MainFormEnvironment env = programEnvironment(mail, QString());
+        env.d2xx = std::move(d2xx);
+        env.iniPath = dir.file("Pravolix.INI");
+        env.boxes = boxes;
+        return env;
+    }
+
+    test::TempDir dir;
+    mail::test::PythonSmtpServer server{"pump@lab.example", ""};
+    mail::PasswordStore passwords;
+    test::FakeD2xx fake;
+    std::shared_ptr<test::RecordingBoxes> boxes = std::make_shared<test::RecordingBoxes>();
+    MailPartLoader mail{[this] { return std::make_unique<LoadedMailPart>(passwords); }};
+};
+
 // First in the process: the write is the first request the bus sees.
 TEST(SilentCredentialStore, OkInTheMailServerDialogKeepsTheTypedPasswordForThisRun) {
     test::TempDir dir;
@@ -46,29 +79,17 @@ TEST(SilentCredentialStore, OkInTheMailServerDialogKeepsTheTypedPasswordForThisR
 }
 
 TEST(SilentCredentialStore, WindowIsShownAndEachWarningSaysThatThePasswordIsUnreadAndSendsNothing) {
-    test::TempDir dir;
-    mail::test::PythonSmtpServer server("pump@lab.example", "");
-    test::writeFile(dir.file("Pravolix.INI"),
-                    "[Config]\nDelay=0\nUseEM=1\nEMAdd=alarm@lab.example\n"
-                    "[Mail]\nEMHost=127.0.0.1\nEMPort=" +
-                        std::to_string(server.port()) + "\nEMUser=pump@lab.example\n");
-    mail::PasswordStore passwords(QStringLiteral("Pravolix-test"), QStringLiteral("EMPassword"),
-                                  2000);
-    test::FakeD2xx fake;
-    fake.devices = {{"PRAVOLIX VM-1", "FT77"}};
-    auto boxes = std::make_shared<test::RecordingBoxes>();
-    MailPartLoader mail([&passwords] { return std::make_unique<LoadedMailPart>(passwords); });
-    MainFormEnvironment env = programEnvironment(mail, QString());
-    env.d2xx = fake.functions();
-    env.iniPath = dir.file("Pravolix.INI");
-    env.boxes = boxes;
+    SilentStoreRun run("[Config]\nDelay=0\n", 2000);
+    test::FakeD2xx& fake = run.fake;
+    const auto& boxes = run.boxes;
+    MainFormEnvironment env = run.environment(fake.functions());
     env.sleep = [](std::chrono::milliseconds) {};
     TMainForm form(std::move(env));
     form.show();
-    readPasswordAfterShow(form, mail);
+    readPasswordAfterShow(form, run.mail);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(200);
-    EXPECT_TRUE(passwords.reading()) << "the window is up while the store keeps silent";
+    EXPECT_TRUE(run.passwords.reading()) << "the window is up while the store keeps silent";
 
     test::MonitoringHold hold(form.control().monitoringThread());
     test::settleHeld(hold);
@@ -96,12 +117,9 @@ TEST(SilentCredentialStore, WindowIsShownAndEachWarningSaysThatThePasswordIsUnre
     test::settleHeld(hold);
     test::showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 2u);
-    for (const std::string& error : boxes->errors)
-        EXPECT_EQ(error,
-                  "The mail password could not be read from the credential store (the credential "
-                  "store did not answer); the warning e-mail was not sent");
+    for (const std::string& error : boxes->errors) EXPECT_EQ(error, kStoreDidNotAnswer);
     EXPECT_FALSE(form.control().sessionOnThread()->evaluator().MailSent);
-    EXPECT_EQ(server.log(), "") << "nothing reached the mail server";
+    EXPECT_EQ(run.server.log(), "") << "nothing reached the mail server";
 }
 
 // The first warning of a run finds the store not yet read: the send waits
@@ -111,27 +129,13 @@ TEST(SilentCredentialStore, WindowIsShownAndEachWarningSaysThatThePasswordIsUnre
 // until the store's wait has run out and the failure is told.
 TEST(SilentCredentialStore, RequestsAndReadingsKeepPaceAndOrderWhileTheFirstWarningWaits) {
     using namespace std::chrono_literals;
-    test::TempDir dir;
-    mail::test::PythonSmtpServer server("pump@lab.example", "");
-    test::writeFile(dir.file("Pravolix.INI"),
-                    "[System]\nInterval=200\n[Config]\nDelay=0\nWLevel=100\nUseEM=1\n"
-                    "EMAdd=alarm@lab.example\n[Mail]\nEMHost=127.0.0.1\nEMPort=" +
-                        std::to_string(server.port()) + "\nEMUser=pump@lab.example\n");
     constexpr int kStoreWaitMs = 2000;
-    mail::PasswordStore passwords(QStringLiteral("Pravolix-test"), QStringLiteral("EMPassword"),
-                                  kStoreWaitMs);
-    test::FakeD2xx fake;
-    fake.devices = {{"PRAVOLIX VM-1", "FT77"}};
+    SilentStoreRun run("[System]\nInterval=200\n[Config]\nDelay=0\nWLevel=100\n", kStoreWaitMs);
     // Warning readings for far longer than the store is waited for, one a
     // reception tick; set before the monitoring thread first reads them.
-    for (int reading = 0; reading < 100; ++reading) fake.waiting += "mmHg:742\r";
-    auto boxes = std::make_shared<test::RecordingBoxes>();
-    MailPartLoader mail([&passwords] { return std::make_unique<LoadedMailPart>(passwords); });
-    MainFormEnvironment env = programEnvironment(mail, QString());
-    env.d2xx = test::RequestGaps::recording(fake.functions());
-    env.iniPath = dir.file("Pravolix.INI");
-    env.boxes = boxes;
-    TMainForm form(std::move(env));
+    for (int reading = 0; reading < 100; ++reading) run.fake.waiting += "mmHg:742\r";
+    const auto& boxes = run.boxes;
+    TMainForm form(run.environment(test::RequestGaps::recording(run.fake.functions())));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(test::settleSession(form));
@@ -153,13 +157,11 @@ TEST(SilentCredentialStore, RequestsAndReadingsKeepPaceAndOrderWhileTheFirstWarn
     EXPECT_GE(waited.count(), kStoreWaitMs - 200) << "the store was waited for";
     EXPECT_LE(gap, 1000ms);
     EXPECT_GE(test::RequestGaps::count(), static_cast<std::size_t>(waited / 400ms));
-    EXPECT_EQ(boxes->errors.front(),
-              "The mail password could not be read from the credential store (the credential "
-              "store did not answer); the warning e-mail was not sent");
+    EXPECT_EQ(boxes->errors.front(), kStoreDidNotAnswer);
     EXPECT_GE(taken.size(), static_cast<std::size_t>(waited / 200ms));
     EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end())) << "readings came out of order";
     EXPECT_TRUE(test::closeAndWait(form));
-    EXPECT_EQ(server.log(), "") << "nothing reached the mail server";
+    EXPECT_EQ(run.server.log(), "") << "nothing reached the mail server";
 }
 
 }  // namespace

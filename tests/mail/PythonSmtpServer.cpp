@@ -7,9 +7,7 @@ namespace pravolix::mail::test {
 
 namespace {
 
-constexpr int kStartGuardMs = 20000;
-
-constexpr std::chrono::milliseconds kStartGuard{kStartGuardMs};
+constexpr std::chrono::milliseconds kStartGuard{20000};
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 

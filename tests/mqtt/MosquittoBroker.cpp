@@ -34,17 +34,15 @@ TestAuthority::TestAuthority()
       certPath(dir.file("broker.pem")),
       keyPath(dir.file("broker.key")) {
     const std::string openssl = "openssl";
-    const auto path = [](const std::string& file) { return file; };
-    run(openssl,
-        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-         "/CN=Pravolix test CA", "-keyout", path(dir.file("ca.key")), "-out", path(caPath)});
+    run(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                  "/CN=Pravolix test CA", "-keyout", dir.file("ca.key"), "-out", caPath});
     run(openssl, {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-                  path(keyPath), "-out", path(dir.file("broker.csr"))});
+                  keyPath, "-out", dir.file("broker.csr")});
     std::ofstream(dir.file("san.ext"))
         << "subjectAltName=DNS:127.0.0.1,DNS:localhost,IP:127.0.0.1\n";
-    run(openssl, {"x509", "-req", "-in", path(dir.file("broker.csr")), "-CA", path(caPath),
-                  "-CAkey", path(dir.file("ca.key")), "-CAcreateserial", "-days", "2", "-extfile",
-                  path(dir.file("san.ext")), "-out", path(certPath)});
+    run(openssl,
+        {"x509", "-req", "-in", dir.file("broker.csr"), "-CA", caPath, "-CAkey", dir.file("ca.key"),
+         "-CAcreateserial", "-days", "2", "-extfile", dir.file("san.ext"), "-out", certPath});
 }
 
 std::uint16_t freePort() {

@@ -7,6 +7,16 @@
 
 namespace pravolix::service::test {
 
+namespace {
+
+// `value` when `set`; otherwise the name leaves the service's environment.
+std::optional<std::string> onlyIf(bool set, std::string value) {
+    if (!set) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 ServiceProcess::ServiceProcess(Options options) {
     QDir().mkpath(QString::fromStdString(logs()));
     pravolix::test::writeFile(folder_.file("sim.conf"), options.simConfig);
@@ -16,17 +26,14 @@ ServiceProcess::ServiceProcess(Options options) {
     pravolix::test::writeFile(settingsPath(), settings);
 
     pravolix::test::ChildProcess::Options child;
-    const auto absent = std::nullopt;
     child.environment = {
         {"NOTIFY_SOCKET", notify_.path()},
         {"PRAVOLIX_SIM_CONFIG", folder_.file("sim.conf")},
-        {"LD_LIBRARY_PATH", options.useSim ? std::optional<std::string>(PRAVOLIX_SIM_DIR) : absent},
-        {"CREDENTIALS_DIRECTORY", options.credentialsFolder.empty()
-                                      ? absent
-                                      : std::optional<std::string>(options.credentialsFolder)},
-        {"WATCHDOG_USEC", options.watchdog.count() > 0 ? std::optional<std::string>(std::to_string(
-                                                             options.watchdog.count() * 1000))
-                                                       : absent},
+        {"LD_LIBRARY_PATH", onlyIf(options.useSim, PRAVOLIX_SIM_DIR)},
+        {"CREDENTIALS_DIRECTORY",
+         onlyIf(!options.credentialsFolder.empty(), options.credentialsFolder)},
+        {"WATCHDOG_USEC",
+         onlyIf(options.watchdog.count() > 0, std::to_string(options.watchdog.count() * 1000))},
     };
     child.errorFile = folder_.file("journal");
     child.outputFile = folder_.file("stdout");
