@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "ProgramEnd.h"
 #include "SessionBusProbe.h"
 #include "StatusNotices.h"
 
@@ -57,10 +58,13 @@ SessionBusCheck::SessionBusCheck(std::chrono::milliseconds wait)
 
 SessionBusCheck::~SessionBusCheck() {
     state_->thread.quit();
-    if (state_->thread.wait(kStopWaitMs)) return;
+    if (state_->thread.wait(static_cast<unsigned long>(
+            ProgramEnd::left(std::chrono::milliseconds(kStopWaitMs)).count())))
+        return;
     // Held inside the bus library: destroying a running QThread would abort
     // the program, so the thread and its state are left to the process's end.
     new std::shared_ptr<State>(state_);
+    ProgramEnd::letGo();
 }
 
 bool SessionBusCheck::silent() {

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <csignal>
 
 #include "AppConstants.h"
 #include "FontConfigWarmUp.h"
@@ -7,9 +9,10 @@
 #include "MailPartLoader.h"
 #include "MainForm.h"
 #include "PlantNetworkLink.h"
+#include "ProgramEnd.h"
 #include "ProgramEnvironment.h"
 #include "SessionBusCheck.h"
-#include "SessionEndSignals.h"
+#include "SignalPipe.h"
 #include "StatusNotices.h"
 
 #if defined(PRAVOLIX_SYSTEM_INSTALL)
@@ -18,11 +21,23 @@ constexpr bool kSettingsBesideExecutable = false;
 constexpr bool kSettingsBesideExecutable = true;
 #endif
 
-int main(int argc, char* argv[]) {
-    using namespace pravolix;
-    FontConfigWarmUp fontConfig;
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
+namespace {
+
+using namespace pravolix;
+
+// The window's first close starts the stop clock: the wait for the session's
+// close and the waits for the threads after it share the one stop limit.
+class EndOnClose : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) ProgramEnd::begin();
+        return false;
+    }
+};
+
+// The window and all it holds, made and ended here: every thread the end has
+// to let go is let go before this returns.
+int runWindow(FontConfigWarmUp& fontConfig) {
     // Asked while the rest gets ready; answered before the first control.
     SessionBusCheck sessionBus;
 
@@ -39,10 +54,35 @@ int main(int argc, char* argv[]) {
     const bool busSilent = sessionBus.silent();
     if (busSilent) SessionBusCheck::leaveSilentBusAlone();
     TMainForm MainForm(std::move(environment));
+    EndOnClose endOnClose;
+    MainForm.installEventFilter(&endOnClose);
     if (busSilent) SessionBusCheck::postNotice(*MainForm.controls().sbNotice);
-    // The session's end closes the window as its close button does.
-    const SessionEndSignals sessionEnd([&MainForm] { MainForm.close(); });
+    // SIGTERM and SIGHUP, which a desktop session sends its programs as it
+    // ends, close the window as its close button does; a second one while
+    // the close runs asks for nothing new.
+    bool closing = false;
+    SignalPipe sessionEnd([&MainForm, &closing](int) {
+        if (std::exchange(closing, true)) return;
+        MainForm.close();
+    });
+    sessionEnd.watch({SIGTERM, SIGHUP});
     MainForm.show();
     readPasswordAfterShow(MainForm, mail);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    ProgramEnd::begin();
+    MainForm.removeEventFilter(&endOnClose);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    FontConfigWarmUp fontConfig;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
+    const int status = runWindow(fontConfig);
+    // A thread let go at the close (an e-mail or broker link that did not
+    // end, a log on a source that never answers) must not wake inside Qt
+    // after its globals are gone.
+    return ProgramEnd::exitNow(status);
 }

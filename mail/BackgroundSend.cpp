@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 
+#include "ProgramEnd.h"
 #include "SendEmail.h"
 #include "SmtpSession.h"
 
@@ -44,13 +45,16 @@ BackgroundSend::BackgroundSend(SmtpServer server, WarningMessage message, Finish
 BackgroundSend::~BackgroundSend() {
     abandon();
     std::unique_lock lock(shared_->mutex);
-    const bool ended = shared_->ended.wait_for(lock, std::chrono::milliseconds(kEndWaitMs),
-                                               [this] { return shared_->done; });
+    const bool ended =
+        shared_->ended.wait_for(lock, ProgramEnd::left(std::chrono::milliseconds(kEndWaitMs)),
+                                [this] { return shared_->done; });
     lock.unlock();
-    if (ended)
+    if (ended) {
         thread_.join();
-    else
-        thread_.detach();
+        return;
+    }
+    thread_.detach();
+    ProgramEnd::letGo();
 }
 
 void BackgroundSend::abandon() {

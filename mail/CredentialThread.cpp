@@ -2,6 +2,7 @@
 
 #include <QMutex>
 
+#include "ProgramEnd.h"
 #include "ThreadInbox.h"
 
 namespace pravolix::mail {
@@ -36,10 +37,13 @@ CredentialThread::CredentialThread()
 
 CredentialThread::~CredentialThread() {
     thread_->quit();
-    if (thread_->wait(kStopWaitMs)) return;
+    if (thread_->wait(static_cast<unsigned long>(
+            ProgramEnd::left(std::chrono::milliseconds(kStopWaitMs)).count())))
+        return;
     // Stuck inside the store for good: destroying a running QThread would
     // abort the program, so the thread is left to the process's end.
     (void)thread_.release();
+    ProgramEnd::letGo();
 }
 
 QObject* CredentialThread::context() const { return context_; }

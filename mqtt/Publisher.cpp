@@ -55,13 +55,35 @@ BrokerLink Publisher::link() const {
     return shared_->link;
 }
 
+namespace {
+
+// The earlier of an end already asked for and `budget` from now.
+Publisher::Shared::Clock::time_point askEnd(Publisher::Shared& shared,
+                                            std::chrono::milliseconds budget) {
+    const auto deadline = Publisher::Shared::Clock::now() + budget;
+    if (!shared.finishBy || deadline < *shared.finishBy) shared.finishBy = deadline;
+    shared.wake.notify_all();
+    shared.wakeSignal.notify();
+    return *shared.finishBy;
+}
+
+}  // namespace
+
+void Publisher::hangUp(std::chrono::milliseconds budget) {
+    std::lock_guard lock(shared_->mutex);
+    askEnd(*shared_, budget);
+    shared_->listener = nullptr;
+}
+
+bool Publisher::ended() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->done;
+}
+
 void Publisher::finish(std::chrono::milliseconds budget) {
     if (!thread_.joinable()) return;
     std::unique_lock lock(shared_->mutex);
-    const auto deadline = Shared::Clock::now() + budget;
-    shared_->finishBy = deadline;
-    shared_->wake.notify_all();
-    shared_->wakeSignal.notify();
+    const auto deadline = askEnd(*shared_, ProgramEnd::left(budget));
     // A little beyond the thread's own deadline, for it to hang up.
     const bool ended = shared_->wake.wait_until(lock, deadline + std::chrono::milliseconds(200),
                                                 [&] { return shared_->done; });
@@ -69,10 +91,12 @@ void Publisher::finish(std::chrono::milliseconds budget) {
     lock.unlock();
     // A host name lookup that hangs cannot be cut short; the thread then ends
     // on its own, holding only what it shares.
-    if (ended)
+    if (ended) {
         thread_.join();
-    else
-        thread_.detach();
+        return;
+    }
+    thread_.detach();
+    ProgramEnd::letGo();
 }
 
 }  // namespace pravolix::mqtt

@@ -9,6 +9,7 @@
 
 #include "BrokerHandle.h"
 #include "PendingQueue.h"
+#include "ProgramEnd.h"
 #include "StationTopics.h"
 
 namespace pravolix::mqtt {
@@ -55,11 +56,16 @@ public:
     std::size_t waiting() const;
     BrokerLink link() const;
 
-    static constexpr std::chrono::milliseconds kFinishBudget{2000};
-    // Sends what waits and "offline", for at most `budget`, then ends the
-    // link. A link that is down then stays down: the broker has announced
-    // "offline" through the Will.
-    void finish(std::chrono::milliseconds budget = kFinishBudget);
+    // Sends what waits and "offline", for at most `budget` (and what is left
+    // of the program's stop limit), then ends the link. A link that is down
+    // then stays down: the broker has announced "offline" through the Will.
+    // A thread that does not end in time is let go.
+    void finish(std::chrono::milliseconds budget = kLastSendBudget);
+    // The same without waiting: the link ends within `budget` on its own, the
+    // listener is never called again, and the destructor joins what is left.
+    void hangUp(std::chrono::milliseconds budget);
+    // The thread has ended its link.
+    bool ended() const;
 
     struct Shared;
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "ProgramEnd.h"
 #include "SettingsStore.h"
 #include "SystemdNotify.h"
 
@@ -28,7 +29,7 @@ Service::Service(ServiceConfig config, Options options)
     }
 }
 
-Service::~Service() { stop(std::chrono::milliseconds(2000)); }
+Service::~Service() { stop(ProgramEnd::left()); }
 
 void Service::start() {
     scan();
@@ -157,7 +158,7 @@ bool Service::stop(std::chrono::milliseconds budget) {
     watchdogTimer_.stop();
     const auto deadline = std::chrono::steady_clock::now() + budget;
     // Side by side: each station sends what waits to the broker at the same time.
-    for (auto& [serial, station] : stations_) station->requestStop(budget * 3 / 4);
+    for (auto& [serial, station] : stations_) station->requestStop(lastSendBudget(budget));
     bool allEnded = true;
     for (auto& [serial, station] : stations_) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -168,7 +169,8 @@ bool Service::stop(std::chrono::milliseconds budget) {
                                        .arg(QString::fromStdString(serial)));
         }
     }
-    if (allEnded) stations_.clear();
+    // One left behind is let go as it is dropped: its later jobs find no Station.
+    stations_.clear();
     return allEnded;
 }
 

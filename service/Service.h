@@ -39,6 +39,7 @@ public:
     void start();
     void reload();
     // Closes every station within `budget`; true when all ended in time.
+    // The stations are dropped either way.
     bool stop(std::chrono::milliseconds budget);
 
     // The status line, e.g. "2 monitors: PV000001 742 mm Hg ok, PV000002 no reply".

@@ -6,14 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "MonitoringThread.h"
+#include "HostedObject.h"
 #include "Station.h"
 
 namespace pravolix::service {
 
 // One monitor's monitoring thread and the Station that lives on it, as the
 // service's thread holds them: commands go over by post(), the state comes
-// back as a value (StationReport).
+// back as a value (StationReport). Dropping it never waits beyond the stop
+// limit: a thread stuck in a device call is let go, and what it runs when
+// the call comes back finds no Station.
 class StationThread {
 public:
     // `opened` runs on the station's thread once the monitor was opened or
@@ -21,11 +23,12 @@ public:
     StationThread(const std::string& serial, d2xx::Functions d2xx, const ServiceConfig& config,
                   StationClocks clocks, std::shared_ptr<RepeatedFailures> failures,
                   std::function<void(bool opened)> opened);
-    ~StationThread();
 
     const std::string& serial() const { return serial_; }
     QString summary() const { return report_->summary(); }
-    bool loopTurning(std::chrono::milliseconds maxAge) const { return thread_.loopTurning(maxAge); }
+    bool loopTurning(std::chrono::milliseconds maxAge) const {
+        return station_.thread().loopTurning(maxAge);
+    }
     void reconfigure(const ServiceConfig& config);
     // Runs `work` on the station's thread with its Station (tests).
     void post(std::function<void(Station&)> work);
@@ -39,10 +42,7 @@ public:
 private:
     std::string serial_;
     std::shared_ptr<StationReport> report_ = std::make_shared<StationReport>();
-    MonitoringThread thread_;
-    // Made and deleted on the station's thread only.
-    Station* station_ = nullptr;
-    bool stopping_ = false;
+    HostedObject<Station> station_;
 };
 
 }  // namespace pravolix::service

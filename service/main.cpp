@@ -12,6 +12,7 @@
 #include "Journal.h"
 #include "KernelSerialDriver.h"
 #include "MonitorPort.h"
+#include "ProgramEnd.h"
 #include "Service.h"
 #include "SettingsStore.h"
 #include "SignalPipe.h"
@@ -50,18 +51,20 @@ int run(QCoreApplication& application, const QCommandLineParser& options,
         }
         notifyStopping();
         journal(Priority::Info, QStringLiteral("Stopping"));
-        const bool ended = service.stop(std::chrono::milliseconds(1900));
+        ProgramEnd::begin();
+        const bool ended = service.stop(ProgramEnd::left());
         journal(Priority::Info, ended ? QStringLiteral("Stopped")
                                       : QStringLiteral("Stopped, a monitoring thread still hangs"));
-        if (!ended) std::_Exit(1);
-        application.exit(0);
+        application.exit(ended ? 0 : 1);
     });
     signalPipe.watch({SIGTERM, SIGINT, SIGHUP});
     journal(
         Priority::Info,
         QStringLiteral("pravolixd %1 starts with %2").arg(QString::fromLatin1(AppVersion), path));
     service.start();
-    return application.exec();
+    // A thread let go (a hung device call, a mail server that never answers)
+    // must not meet the process's own end.
+    return ProgramEnd::exitNow(application.exec());
 }
 
 }  // namespace

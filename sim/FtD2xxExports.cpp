@@ -84,8 +84,13 @@ std::vector<std::unique_ptr<SimMonitor>>& monitors() {
     return attached;
 }
 
-// A stuck driver call: this thread never comes back, the others go on.
-void hangForGood() {
+// A stuck driver call: this thread comes back after `seconds` (never for 0),
+// the others go on.
+void hang(int seconds) {
+    if (seconds > 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        return;
+    }
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
@@ -173,7 +178,9 @@ Status FT_Write(Handle handle, void* buffer, std::uint32_t count, std::uint32_t*
     *done = count;
     if (monitor->hangs()) {
         lock.unlock();
-        hangForGood();
+        hang(monitor->config().hangSeconds);
+        lock.lock();
+        monitor->hangOver();
     }
     return kOk;
 }

@@ -62,6 +62,8 @@ void setKey(DeviceConfig& device, const std::string& key, const std::string& val
         device.appearSeconds = integer(value, device.appearSeconds);
     else if (key == "hang_after")
         device.hangAfter = integer(value, device.hangAfter);
+    else if (key == "hang_seconds")
+        device.hangSeconds = integer(value, device.hangSeconds);
     else if (key == "value_file")
         device.valueFile = value;
 }

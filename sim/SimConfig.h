@@ -32,6 +32,8 @@ struct DeviceConfig {
     // The request after this many readings never returns (-1: never): a
     // driver call stuck for good.
     int hangAfter = -1;
+    // How long that call hangs before it comes back (0: for good); it hangs once.
+    int hangSeconds = 0;
     // file: each reading is the integer this file holds when it is asked for.
     std::string valueFile;
 };

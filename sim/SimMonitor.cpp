@@ -63,7 +63,7 @@ void SimMonitor::runCommand(const std::string& command) {
             unplug();
             return;
         }
-        if (readingsSent_ == config_.hangAfter) {
+        if (!hangOver_ && readingsSent_ == config_.hangAfter) {
             hanging_ = true;
             return;
         }

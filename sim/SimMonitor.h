@@ -30,8 +30,13 @@ public:
     // Bytes whose time has come; later answers stay invisible until then.
     std::size_t bytesDue() const;
     std::size_t read(std::uint8_t* into, std::size_t most);
-    // A request asked for the hang: the caller stops for good (outside any lock).
+    // A request asked for the hang: the caller stops (outside any lock), for
+    // good or for hang_seconds, after which it calls hangOver().
     bool hangs() const { return hanging_; }
+    void hangOver() {
+        hanging_ = false;
+        hangOver_ = true;
+    }
 
 private:
     struct Reply {
@@ -59,6 +64,7 @@ private:
     std::mt19937 random_{20240611};
     Clock::time_point appearsAt_;
     bool hanging_ = false;
+    bool hangOver_ = false;
 };
 
 }  // namespace pravolix::sim

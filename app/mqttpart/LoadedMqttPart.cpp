@@ -33,9 +33,13 @@ LoadedMqttPart::~LoadedMqttPart() { finish(); }
 
 void LoadedMqttPart::start(const SettingsStore& store, const std::string& serial,
                            std::uint32_t intervalMs, Reports reports) {
-    // The old link hangs up at once; the new one takes over.
-    if (publisher_) publisher_->finish(std::chrono::milliseconds(0));
-    publisher_.reset();
+    // The old link hangs up on its own thread while the new one takes over:
+    // this runs on the monitoring thread, which never waits for the network.
+    std::erase_if(retired_, [](const auto& publisher) { return publisher->ended(); });
+    if (publisher_) {
+        publisher_->hangUp(std::chrono::milliseconds(0));
+        retired_.push_back(std::move(publisher_));
+    }
     network_ = store.loadPlantNetwork();
     serial_ = serial;
     station_ = stationName(network_, serial);
@@ -99,6 +103,9 @@ void LoadedMqttPart::finish() {
     passwordPoll_.stop();
     wanted_ = false;
     if (publisher_) publisher_->finish();
+    // At the end the old links may be waited for, within what is left.
+    for (const auto& publisher : retired_) publisher->finish(std::chrono::milliseconds(0));
+    retired_.clear();
 }
 
 void LoadedMqttPart::heard(mqtt::BrokerLink link, const QString& reason) {

@@ -59,6 +59,8 @@ private:
     // A child, on the part's thread: the publisher's news; outlives the publisher.
     ThreadInbox news_{this};
     std::unique_ptr<mqtt::Publisher> publisher_;
+    // Links hung up by a new start, not yet ended.
+    std::vector<std::unique_ptr<mqtt::Publisher>> retired_;
     // Readings taken before the password was read.
     std::vector<std::string> early_;
     // Which publisher a piece of news comes from; older ones are stale.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "ProgramEnd.h"
 #include "ThreadInbox.h"
 
 namespace pravolix {
@@ -41,28 +42,45 @@ std::optional<DataLog> loadDataLogFile(const QString& path, std::uint16_t warnin
 
 LogLoader::LogLoader(QObject* parent) : QObject(parent), reports_(new ThreadInbox(this)) {}
 
-LogLoader::~LogLoader() { stopWorker(); }
-
-void LogLoader::stopWorker() {
-    if (stop_) stop_->store(true);
-    if (worker_.joinable()) worker_.join();
+LogLoader::~LogLoader() {
+    reports_.close();
+    for (const Worker& worker : workers_) worker.run->stop = true;
+    const auto deadline = std::chrono::steady_clock::now() + ProgramEnd::left(kEndWait);
+    for (Worker& worker : workers_) {
+        while (!worker.run->done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (worker.run->done) {
+            worker.thread.join();
+        } else {
+            worker.thread.detach();
+            ProgramEnd::letGo();
+        }
+    }
 }
 
-template <typename Report>
-void LogLoader::post(std::uint64_t load, Report report) {
-    reports_->post([this, load, report = std::move(report)]() mutable {
-        if (load == load_ && loading_) report();
+void LogLoader::reap() {
+    std::erase_if(workers_, [](Worker& worker) {
+        if (!worker.run->done) return false;
+        worker.thread.join();
+        return true;
     });
 }
 
 void LogLoader::start(const QString& path, std::uint16_t warningLevel) {
     cancel();
-    stopWorker();
+    reap();
     const std::uint64_t load = ++load_;
     loading_ = true;
-    stop_ = std::make_shared<std::atomic<bool>>(false);
+    auto run = std::make_shared<Run>();
     const qint64 size = QFileInfo(path).isFile() ? QFileInfo(path).size() : 0;
-    worker_ = std::thread([this, load, path, warningLevel, size, stop = stop_] {
+    // The worker reads nothing of this object: its reports run here, and
+    // only while this load is the one asked for.
+    const auto post = [this, load, home = reports_](auto report) {
+        home([this, load, report = std::move(report)]() mutable {
+            if (load == load_ && loading_) report();
+        });
+    };
+    std::thread thread([this, post, path, warningLevel, size, run] {
         auto lastReport = std::chrono::steady_clock::now();
         std::int64_t lastStep = 0;
         const LogProgress progress = [&](std::uint64_t read) {
@@ -72,30 +90,31 @@ void LogLoader::start(const QString& path, std::uint16_t warningLevel) {
             if (size > 0 ? step > lastStep : now - lastReport >= kProgressEvery) {
                 lastReport = now;
                 lastStep = step;
-                post(load,
-                     [this, read, size] { emit progressed(static_cast<qint64>(read), size); });
+                post([this, read, size] { emit progressed(static_cast<qint64>(read), size); });
             }
-            return !stop->load();
+            return !run->stop.load();
         };
         try {
-            auto log = loadDataLogFile(path, warningLevel, progress);
-            if (!log) return;
-            auto shared = std::make_shared<DataLog>(std::move(*log));
-            post(load, [this, shared] {
-                loading_ = false;
-                emit loaded(shared);
-            });
+            if (auto log = loadDataLogFile(path, warningLevel, progress)) {
+                auto shared = std::make_shared<DataLog>(std::move(*log));
+                post([this, shared] {
+                    loading_ = false;
+                    emit loaded(shared);
+                });
+            }
         } catch (const std::exception& error) {
-            post(load, [this, message = QString::fromStdString(error.what())] {
+            post([this, message = QString::fromStdString(error.what())] {
                 loading_ = false;
                 emit failed(message);
             });
         }
+        run->done = true;
     });
+    workers_.push_back({std::move(thread), std::move(run)});
 }
 
 void LogLoader::cancel() {
-    if (stop_) stop_->store(true);
+    if (!workers_.empty()) workers_.back().run->stop = true;
     ++load_;
     loading_ = false;
 }

@@ -3,15 +3,16 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "DataLogReader.h"
+#include "HomePost.h"
 
 namespace pravolix {
-
-class ThreadInbox;
 
 // Reads the data log at `path` from disk, streaming; raises with the texts
 // the Trend shows ("Cannot open …", "… is not a Pravolix data log: …").
@@ -22,12 +23,15 @@ std::optional<DataLog> loadDataLogFile(const QString& path, std::uint16_t warnin
 // Opens a data log on a worker thread of its own, so the window's thread
 // never waits for a file. One log at a time: a new start or a cancel drops
 // what the last one would still report. Everything it reports arrives on
-// the thread that owns the loader, as values.
+// the thread that owns the loader, as values. A worker held by a source
+// that never answers (a FIFO, a hung share) is never waited for: a cancel
+// leaves it, and the loader's end lets it go.
 class LogLoader : public QObject {
     Q_OBJECT
 public:
     explicit LogLoader(QObject* parent = nullptr);
-    // Stops the worker: it ends at its next buffer of the file.
+    // Stops the workers: each ends at its next buffer of the file. One that
+    // does not end within a short wait is let go (ProgramEnd).
     ~LogLoader() override;
 
     void start(const QString& path, std::uint16_t warningLevel);
@@ -40,15 +44,24 @@ signals:
     void loaded(std::shared_ptr<pravolix::DataLog> log);
     void failed(const QString& message);
 
-private:
-    void stopWorker();
-    // Runs `report` on the loader's thread unless the load it belongs to is over.
-    template <typename Report>
-    void post(std::uint64_t load, Report report);
+    // How long the loader's end waits for its workers, all together.
+    static constexpr std::chrono::milliseconds kEndWait{500};
 
-    ThreadInbox* reports_;  // a child, on the loader's thread
-    std::thread worker_;
-    std::shared_ptr<std::atomic<bool>> stop_;
+private:
+    // What one worker shares with the loader; the worker keeps it alive.
+    struct Run {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+    };
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<Run> run;
+    };
+    // Joins the workers that have ended; never waits.
+    void reap();
+
+    HomePost reports_;  // to the loader's thread while it lives
+    std::vector<Worker> workers_;
     std::uint64_t load_ = 0;
     bool loading_ = false;
 };

@@ -16,13 +16,13 @@
 #include "AppConstants.h"
 #include "ClickableLabel.h"
 #include "ListBox.h"
+#include "ProgramEnd.h"
 #include "WindowPlacement.h"
 
 namespace pravolix {
 namespace {
 
 // A monitoring thread stuck in a device call does not hold the close longer.
-constexpr int kCloseWaitMs = 2000;
 
 std::vector<QRect> screenAreas() {
     std::vector<QRect> areas;
@@ -167,7 +167,8 @@ void TMainForm::FormClose() {
     if (closing_ != Closing::No) return;
     closing_ = Closing::Asked;
     control_->close();
-    QTimer::singleShot(kCloseWaitMs, this, [this] { finishClose(); });
+    // Within the stop limit, which the session's thread shares after it.
+    QTimer::singleShot(ProgramEnd::left(), this, [this] { finishClose(); });
 }
 
 void TMainForm::finishClose() {

@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "ProgramEnd.h"
 #include "ThreadInbox.h"
 
 namespace pravolix {
@@ -21,11 +22,13 @@ MonitoringThread::MonitoringThread(const QString& name)
     : thread_(std::make_unique<QThread>()),
       context_(std::make_unique<ThreadInbox>()),
       heartbeat_(new QTimer(context_.get())),
-      lastBeatMs_(steadyMs()) {
+      lastBeatMs_(std::make_shared<std::atomic<std::int64_t>>(steadyMs())) {
     thread_->setObjectName(name);
     context_->setObjectName(name);
     heartbeat_->setInterval(static_cast<int>(kHeartbeat.count()));
-    QObject::connect(heartbeat_, &QTimer::timeout, context_.get(), [this] { beat(); });
+    QObject::connect(heartbeat_, &QTimer::timeout, context_.get(), [beats = lastBeatMs_] {
+        beats->store(steadyMs(), std::memory_order_relaxed);
+    });
     // The thread's last act, for whoever joins it.
     QObject::connect(
         thread_.get(), &QThread::finished, context_.get(),
@@ -33,15 +36,16 @@ MonitoringThread::MonitoringThread(const QString& name)
     context_->moveToThread(thread_.get());
     thread_->start();
     // The timer is started by its own thread.
-    post([this] { heartbeat_->start(); });
+    post([timer = heartbeat_] { timer->start(); });
 }
 
 MonitoringThread::~MonitoringThread() {
-    if (stop(std::chrono::seconds(2))) return;
+    if (stop(ProgramEnd::left())) return;
     // Destroying a running QThread ends the process; a thread stuck in a
     // device call is left to the process's end instead.
     (void)thread_.release();
     (void)context_.release();
+    ProgramEnd::letGo();
 }
 
 QThread* MonitoringThread::thread() const { return thread_.get(); }
@@ -53,11 +57,9 @@ void MonitoringThread::post(std::function<void()> work) {
     context_->post(std::move(work));
 }
 
-void MonitoringThread::beat() { lastBeatMs_.store(steadyMs(), std::memory_order_relaxed); }
-
 bool MonitoringThread::loopTurning(std::chrono::milliseconds maxAge) const {
     if (!thread_->isRunning()) return false;
-    return steadyMs() - lastBeatMs_.load(std::memory_order_relaxed) <= maxAge.count();
+    return steadyMs() - lastBeatMs_->load(std::memory_order_relaxed) <= maxAge.count();
 }
 
 bool MonitoringThread::stop(std::chrono::milliseconds timeout) {
@@ -65,8 +67,8 @@ bool MonitoringThread::stop(std::chrono::milliseconds timeout) {
         stopped_ = true;
         // Work that holds the loop on purpose (a test's) looks at this.
         thread_->requestInterruption();
-        context_->post([this] {
-            heartbeat_->stop();
+        context_->post([timer = heartbeat_] {
+            timer->stop();
             QThread::currentThread()->quit();
         });
     }

@@ -21,8 +21,9 @@ class ThreadInbox;
 class MonitoringThread {
 public:
     explicit MonitoringThread(const QString& name = QStringLiteral("monitoring"));
-    // stop(2 s) if still running. A thread that does not end is left to the
-    // process's end rather than waited for.
+    // stop() within what is left of the stop limit if still running. A thread
+    // that does not end is let go to the process's end rather than waited
+    // for; what it runs later touches nothing of this object.
     ~MonitoringThread();
     MonitoringThread(const MonitoringThread&) = delete;
     MonitoringThread& operator=(const MonitoringThread&) = delete;
@@ -42,12 +43,11 @@ public:
     static constexpr std::chrono::milliseconds kHeartbeat{100};
 
 private:
-    void beat();
-
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<ThreadInbox> context_;  // lives on the thread; work is posted to it
     QTimer* heartbeat_;                     // a child of context_
-    std::atomic<std::int64_t> lastBeatMs_;
+    // Shared with the heartbeat, which may outlive this object on a thread let go.
+    std::shared_ptr<std::atomic<std::int64_t>> lastBeatMs_;
     std::atomic<bool> stopped_{false};
 };
 

@@ -5,38 +5,25 @@
 #include "ThreadInbox.h"
 
 namespace pravolix {
-namespace {
-
-// Longer than a plant network link's last send (2 s) at the end.
-constexpr std::chrono::milliseconds kEndWait{3000};
-
-}  // namespace
 
 SessionControl::SessionControl(MonitorSession::Environment environment, QObject* parent)
-    : QObject(parent),
-      events_(new ThreadInbox(this)),
-      thread_(std::make_unique<MonitoringThread>()) {
-    thread_->post([this, environment = std::move(environment)]() mutable {
-        session_ = new MonitorSession(std::move(environment));
-        wire(*session_);
-    });
+    : QObject(parent), toWindow_(new ThreadInbox(this)), session_(QStringLiteral("monitoring")) {
+    session_.make(
+        [environment = std::move(environment)]() mutable {
+            return std::make_unique<MonitorSession>(std::move(environment));
+        },
+        [this, toWindow = toWindow_](MonitorSession& session) { wire(session, toWindow); });
 }
 
-SessionControl::~SessionControl() {
-    thread_->post([this] {
-        delete session_;
-        session_ = nullptr;
-    });
-    thread_->stop(kEndWait);
-}
-
-void SessionControl::toWindow(std::function<void()> event) { events_->post(std::move(event)); }
+// The session ends on its thread (the monitor and the log closed with it),
+// then the thread, within the stop limit (HostedObject).
+SessionControl::~SessionControl() { toWindow_.close(); }
 
 void SessionControl::command(std::function<void(MonitorSession&)> work) {
     if (closeSent_) return;
-    thread_->post([this, work = std::move(work)] {
+    session_.post([this, toWindow = toWindow_, work = std::move(work)](MonitorSession& session) {
         try {
-            work(*session_);
+            work(session);
         } catch (const std::exception& error) {
             toWindow(
                 [this, message = QString::fromUtf8(error.what())] { emit errorOccurred(message); });
@@ -45,43 +32,46 @@ void SessionControl::command(std::function<void(MonitorSession&)> work) {
 }
 
 void SessionControl::onSession(std::function<void(MonitorSession&)> work) {
-    thread_->post([this, work = std::move(work)] {
-        if (session_) work(*session_);
-    });
+    session_.post(std::move(work));
 }
 
 // Connected on the monitoring thread, directly: each event takes its values
 // along to the window's thread, where the mirror is set before it goes out.
-void SessionControl::wire(MonitorSession& session) {
-    connect(&session, &MonitorSession::connected, &session, [this](const QString& serial) {
-        toWindow([this, serial] {
-            state_ = MonitorState::Connected;
-            deviceSerial_ = serial;
-            emit connected(serial);
-        });
-    });
-    connect(&session, &MonitorSession::stateChanged, &session, [this](MonitorState state) {
-        toWindow([this, state] {
-            state_ = state;
-            emit stateChanged(state);
-        });
-    });
-    connect(&session, &MonitorSession::readingTaken, &session, [this](const TakenReading& reading) {
-        toWindow([this, reading] { emit readingTaken(reading); });
-    });
-    connect(&session, &MonitorSession::readingNotJudged, &session, [this](const QString& text) {
-        toWindow([this, text] { emit readingNotJudged(text); });
-    });
+// `this` is only touched there, while this object lives.
+void SessionControl::wire(MonitorSession& session, const HomePost& toWindow) {
+    connect(&session, &MonitorSession::connected, &session,
+            [this, toWindow](const QString& serial) {
+                toWindow([this, serial] {
+                    state_ = MonitorState::Connected;
+                    deviceSerial_ = serial;
+                    emit connected(serial);
+                });
+            });
+    connect(&session, &MonitorSession::stateChanged, &session,
+            [this, toWindow](MonitorState state) {
+                toWindow([this, state] {
+                    state_ = state;
+                    emit stateChanged(state);
+                });
+            });
+    connect(&session, &MonitorSession::readingTaken, &session,
+            [this, toWindow](const TakenReading& reading) {
+                toWindow([this, reading] { emit readingTaken(reading); });
+            });
+    connect(&session, &MonitorSession::readingNotJudged, &session,
+            [this, toWindow](const QString& text) {
+                toWindow([this, text] { emit readingNotJudged(text); });
+            });
     connect(&session, &MonitorSession::requestsStopped, &session,
-            [this] { toWindow([this] { emit requestsStopped(); }); });
-    connect(&session, &MonitorSession::linkChanged, &session, [this](LinkState link) {
+            [this, toWindow] { toWindow([this] { emit requestsStopped(); }); });
+    connect(&session, &MonitorSession::linkChanged, &session, [this, toWindow](LinkState link) {
         toWindow([this, link] {
             link_ = link;
             emit linkChanged(link);
         });
     });
     connect(&session, &MonitorSession::logStarted, &session,
-            [this, &session](const QString& fileName) {
+            [this, toWindow, &session](const QString& fileName) {
                 const QString path = QString::fromStdString(session.logFilePath());
                 toWindow([this, fileName, path] {
                     logging_ = true;
@@ -89,25 +79,26 @@ void SessionControl::wire(MonitorSession& session) {
                     emit logStarted(fileName, path);
                 });
             });
-    connect(&session, &MonitorSession::logStopped, &session, [this] {
+    connect(&session, &MonitorSession::logStopped, &session, [this, toWindow] {
         toWindow([this] {
             logging_ = false;
             emit logStopped();
         });
     });
-    connect(&session, &MonitorSession::errorOccurred, &session, [this](const QString& message) {
-        toWindow([this, message] { emit errorOccurred(message); });
-    });
+    connect(&session, &MonitorSession::errorOccurred, &session,
+            [this, toWindow](const QString& message) {
+                toWindow([this, message] { emit errorOccurred(message); });
+            });
 }
 
 void SessionControl::listMonitors() {
-    command([this](MonitorSession& session) {
+    command([this, toWindow = toWindow_](MonitorSession& session) {
         toWindow([this, monitors = session.listMonitors()] { emit monitorsListed(monitors); });
     });
 }
 
 void SessionControl::connectTo(const std::string& serial) {
-    command([this, serial](MonitorSession& session) {
+    command([this, toWindow = toWindow_, serial](MonitorSession& session) {
         const bool opened = session.connectTo(serial);
         toWindow([this, opened] { emit connectAnswered(opened); });
     });
@@ -146,7 +137,7 @@ void SessionControl::setWarningSender(std::unique_ptr<WarningSender> sender) {
 
 void SessionControl::close() {
     if (closeSent_) return;
-    command([this](MonitorSession& session) {
+    command([this, toWindow = toWindow_](MonitorSession& session) {
         try {
             session.close();
         } catch (const std::exception& error) {

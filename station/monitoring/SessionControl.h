@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "HomePost.h"
+#include "HostedObject.h"
 #include "MonitorSession.h"
 #include "MonitoringThread.h"
 
@@ -59,10 +61,10 @@ public:
     // The close command has run to its end on the monitoring thread.
     bool sessionClosed() const { return sessionClosed_; }
 
-    MonitoringThread& monitoringThread() { return *thread_; }
+    MonitoringThread& monitoringThread() { return session_.thread(); }
     // The session itself: to be touched only on the monitoring thread, or
     // while that thread is held (tests).
-    MonitorSession* sessionOnThread() const { return session_; }
+    MonitorSession* sessionOnThread() const { return session_.onThread(); }
 
 signals:
     void monitorsListed(const std::vector<pravolix::MonitorEntry>& monitors);
@@ -82,13 +84,12 @@ signals:
 private:
     // Runs `work` on the monitoring thread; what it raises comes back as `errorOccurred`.
     void command(std::function<void(MonitorSession&)> work);
-    // From the monitoring thread: `event` runs on this object's thread.
-    void toWindow(std::function<void()> event);
-    void wire(MonitorSession& session);
+    void wire(MonitorSession& session, const HomePost& toWindow);
 
-    ThreadInbox* events_;  // a child, on this object's thread: where toWindow posts
-    std::unique_ptr<MonitoringThread> thread_;
-    MonitorSession* session_ = nullptr;  // made, used and deleted on the monitoring thread
+    // From the monitoring thread: an event runs on this object's thread
+    // while it lives. Jobs take a copy along and never read this object.
+    HomePost toWindow_;
+    HostedObject<MonitorSession> session_;
 
     MonitorState state_ = MonitorState::NotConnected;
     LinkState link_ = LinkState::Answering;

@@ -74,9 +74,27 @@ QStringList recordsOf(const QString& path, bool* whole) {
     return lines;
 }
 
-// Connected at start to the one simulated monitor; Alt+M monitors, Ctrl+L
-// collects; true once `records` readings stand in the log.
+// Dark pixels in the status bar from column `from` to `to`: where the
+// connection text stands (left) or a notice beside it.
+int statusInk(const QString& window, const TempDir& dir, int from, int to) {
+    const QString shot = QString::fromStdString(dir.file("window.png"));
+    run(QStringLiteral("import"), {QStringLiteral("-window"), window, shot});
+    const QImage image(shot);
+    if (image.isNull()) return -1;
+    int ink = 0;
+    for (int y = image.height() - 17; y < image.height() - 2; ++y)
+        for (int x = from; x < std::min(to, image.width()); ++x)
+            if (qGray(image.pixel(x, y)) < 100) ++ink;
+    return ink;
+}
+
+// Connected at start to the one simulated monitor, as the status bar shows;
+// Alt+M monitors, Ctrl+L collects; true once `records` readings stand in the
+// log. Monitor and Log do nothing before the connection (the log button is
+// disabled then), so the keys wait for the connection's text, as a user does:
+// a slow start (the ThreadSanitizer run) maps the window well before it.
 bool monitorAndCollect(const QString& window, const TempDir& dir, int records) {
+    if (!QTest::qWaitFor([&] { return statusInk(window, dir, 2, 320) > 20; }, 20000)) return false;
     keys(window, "alt+m");
     keys(window, "ctrl+l");
     return QTest::qWaitFor(
@@ -138,15 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd, ::testing::Values(SIGTERM, SIGHUP)
 // Dark pixels in the right part of the status bar, where a notice stands
 // beside the connection text.
 int noticeInk(const QString& window, const TempDir& dir) {
-    const QString shot = QString::fromStdString(dir.file("window.png"));
-    run(QStringLiteral("import"), {QStringLiteral("-window"), window, shot});
-    const QImage image(shot);
-    if (image.isNull()) return -1;
-    int ink = 0;
-    for (int y = image.height() - 17; y < image.height() - 2; ++y)
-        for (int x = 330; x < std::min(525, image.width()); ++x)
-            if (qGray(image.pixel(x, y)) < 100) ++ink;
-    return ink;
+    return statusInk(window, dir, 330, 525);
 }
 
 TEST(SilentSessionBus, NeitherTheWindowNorMonitorWaitsAndTheNoticeStands) {

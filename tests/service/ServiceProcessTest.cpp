@@ -89,6 +89,42 @@ TEST(ServiceProcessTest, AHungMonitoringThreadStopsTheWatchdogPings) {
     service.signal(SIGKILL);
 }
 
+// A monitor whose driver call hangs is dropped by SIGHUP while it is stuck.
+// Its thread is let go; when the call comes back, the thread runs what was
+// queued for it without the station that was dropped, and ends. The other
+// monitor goes on throughout, and the end is clean.
+TEST(ServiceProcessTest, AStuckMonitorDroppedByHangupEndsOnItsOwnWhenItsCallComesBack) {
+    const std::string settings = "[System]\nInterval=100\n[Config]\nDelay=0\nWLevel=800\n";
+    ServiceProcess service(
+        run(steadyMonitor("PV000001", 742) +
+                steadyMonitor("PV000002", 742, "hang_after = 10\nhang_seconds = 5\n"),
+            settings));
+    ASSERT_TRUE(service.notify().waitFor("READY=1", 5s)) << service.journal();
+    // Ten readings at 100 ms, then its request hangs for 5 s.
+    std::this_thread::sleep_for(1500ms);
+    const auto hung = Clock::now();
+    pravolix::test::writeFile(service.settingsPath(), settings + "[Service]\nSerials=PV000001\n");
+    service.signal(SIGHUP);
+    ASSERT_TRUE(service.waitForJournal("PV000002 is no longer watched", 5s)) << service.journal();
+    ASSERT_TRUE(service.waitForJournal("Settings read again", 5s)) << service.journal();
+
+    const std::string day = QDate::currentDate().toString(QStringLiteral("yyMMdd")).toStdString();
+    const std::string log = service.logs() + "/PRAVOLIX_PV000001_" + day + ".txt";
+    const std::size_t before = recordsIn(log);
+    // Past the stuck call's return and what its thread then runs.
+    std::this_thread::sleep_until(hung + 8s);
+    EXPECT_FALSE(service.waitForExit(0ms)) << "ended while the stuck call came back\n"
+                                           << service.journal();
+    EXPECT_GE(recordsIn(log), before + 20) << "PV000001 stopped while PV000002 hung";
+    EXPECT_EQ(service.journal().find("Sanitizer"), std::string::npos) << service.journal();
+
+    service.signal(SIGTERM);
+    ASSERT_TRUE(service.waitForExit(3s)) << service.journal();
+    EXPECT_TRUE(service.exitedNormally()) << service.journal();
+    EXPECT_EQ(service.exitCode(), 0) << service.journal();
+    EXPECT_EQ(service.journal().find("Sanitizer"), std::string::npos) << service.journal();
+}
+
 struct BadFile {
     const char* name;
     const char* settings;

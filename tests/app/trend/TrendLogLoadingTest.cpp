@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QChart>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "DataLogFile.h"
 #include "LineBreaks.h"
 #include "LogFormat.h"
+#include "ProgramEnd.h"
 #include "RecordingBoxes.h"
 #include "TempDir.h"
 #include "TrendChart.h"
@@ -183,6 +185,59 @@ TEST_F(TrendLogLoading, TheLiveCurveGoesOnWhileALogIsRead) {
     EXPECT_EQ(source(), "PRAVOLIX_240201_080000.txt: 120 readings");
     EXPECT_EQ(window->liveHistory().size(), 3u);
 }
+
+// A log on a source that never answers: a FIFO nobody writes to (the open
+// itself waits), or one whose writer holds it and says nothing (the read
+// waits). Cancel leaves the stuck worker behind: another log opens at once,
+// and the window's end lets the worker go instead of waiting for it. When
+// the source answers at last, what the worker finds goes nowhere.
+struct SilentSource {
+    const char* name;
+    bool writerHolds;
+};
+
+class TrendSilentSource : public TrendLogLoading,
+                          public ::testing::WithParamInterface<SilentSource> {};
+
+TEST_P(TrendSilentSource, CancelLeavesTheWorkerAndTheEndLetsItGo) {
+    const std::string pipe = dir.file("PRAVOLIX_240201_080000.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int writer = -1;
+    if (GetParam().writerHolds) {
+        writer = ::open(pipe.c_str(), O_RDWR);  // a writer that needs no reader yet
+        ASSERT_GE(writer, 0);
+    }
+    choose(pipe);
+    window->btnOpenLogClick();
+    QTest::qWait(300);
+    ASSERT_TRUE(window->loadingLog());
+    control<QPushButton>("btnCancelLoad")->click();
+    EXPECT_FALSE(window->loadingLog());
+
+    choose(writeLongLog(dir.file("PRAVOLIX_240301_080000.txt"), 120));
+    window->btnOpenLogClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->loadingLog(); }, 5000))
+        << "the next log waited for the stuck one";
+    EXPECT_EQ(source(), "PRAVOLIX_240301_080000.txt: 120 readings");
+
+    QElapsedTimer ending;
+    ending.start();
+    window.reset();
+    EXPECT_LT(ending.elapsed(), 1500) << "the end waited for the stuck worker";
+    EXPECT_TRUE(ProgramEnd::anyLetGo());
+
+    // The source answers at last: an empty end of file.
+    if (writer < 0) writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ::close(writer);
+    QTest::qWait(300);
+    EXPECT_TRUE(boxes->errors.empty()) << boxes->errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(, TrendSilentSource,
+                         ::testing::Values(SilentSource{"NoWriter", false},
+                                           SilentSource{"SilentWriter", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Each stretch between gaps is a series; a later view with fewer stretches
 // leaves none of them behind empty.
