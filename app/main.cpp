@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QEvent>
 #include <csignal>
+#include <utility>
 
 #include "AppConstants.h"
 #include "FontConfigWarmUp.h"

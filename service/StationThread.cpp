@@ -27,6 +27,8 @@ StationThread::StationThread(const std::string& serial, d2xx::Functions d2xx,
         });
 }
 
+StationThread::~StationThread() { requestStop(lastSendBudget(ProgramEnd::left())); }
+
 void StationThread::reconfigure(const ServiceConfig& config) {
     station_.post([config](Station& station) { station.reconfigure(config); });
 }

@@ -23,6 +23,9 @@ public:
     StationThread(const std::string& serial, d2xx::Functions d2xx, const ServiceConfig& config,
                   StationClocks clocks, std::shared_ptr<RepeatedFailures> failures,
                   std::function<void(bool opened)> opened);
+    // Closes the station (its last send within what is left of the stop
+    // limit) and ends its thread, or lets it go.
+    ~StationThread();
 
     const std::string& serial() const { return serial_; }
     QString summary() const { return report_->summary(); }

@@ -38,14 +38,14 @@ public:
     void cancel();
     bool loading() const { return loading_; }
 
+    // How long the loader's end waits for its workers, all together.
+    static constexpr std::chrono::milliseconds kEndWait{500};
+
 signals:
     // `size` is 0 where the file does not tell it (a pipe).
     void progressed(qint64 bytesRead, qint64 size);
     void loaded(std::shared_ptr<pravolix::DataLog> log);
     void failed(const QString& message);
-
-    // How long the loader's end waits for its workers, all together.
-    static constexpr std::chrono::milliseconds kEndWait{500};
 
 private:
     // What one worker shares with the loader; the worker keeps it alive.

@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <chrono>
+#include <iostream>
+#include <memory>
+#include <vector>
 
 #include "FakeSessionBus.h"
 #include "MosquittoBroker.h"
@@ -152,6 +155,73 @@ INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd, ::testing::Values(SIGTERM, SIGHUP)
                          [](const auto& info) {
                              return std::string(info.param == SIGTERM ? "Term" : "Hangup");
                          });
+
+// A monitor whose driver call hangs when the window closes: the monitoring
+// thread is let go at the stop limit, and the program must end with status 0
+// whatever that thread does meanwhile: stay stuck for good, or come back
+// right as the stop limit runs out, while the program ends. Fifty closes,
+// five programs at a time.
+struct StuckAtClose {
+    const char* name;
+    int hangSeconds;  // 0: for good
+};
+
+class CloseWithAThreadLetGo : public ::testing::TestWithParam<StuckAtClose> {};
+
+TEST_P(CloseWithAThreadLetGo, EveryCloseEndsWithStatusZero) {
+    constexpr int kBatches = 5;
+    constexpr int kSideBySide = 5;
+    int closes = 0;
+    int crashes = 0;
+    qint64 longestEnd = 0;
+    for (int batch = 0; batch < kBatches; ++batch) {
+        std::vector<std::unique_ptr<ProgramChild>> programs;
+        std::vector<std::unique_ptr<TempDir>> sims;
+        for (int i = 0; i < kSideBySide; ++i) {
+            sims.push_back(std::make_unique<TempDir>());
+            const std::string sim = sims.back()->file("sim.conf");
+            // Five readings, then the request hangs.
+            writeFile(sim,
+                      "[device]\nserial = PV000001\nscenario = steady\nvalue = 50\n"
+                      "hang_after = 5\nhang_seconds = " +
+                          std::to_string(GetParam().hangSeconds) + "\n");
+            programs.push_back(std::make_unique<ProgramChild>(
+                "[System]\r\nInterval=200\r\n[Config]\r\nDelay=0\r\n",
+                std::map<std::string, std::string>{{"PRAVOLIX_SIM_CONFIG", sim}}));
+        }
+        for (auto& program : programs) {
+            const QString window = mappedWindow(program->pid(), 30000);
+            ASSERT_FALSE(window.isEmpty());
+            ASSERT_TRUE(monitorAndCollect(window, program->dir, 1)) << "Monitor did not work";
+        }
+        // Past the fifth reading: every monitoring thread hangs in its request.
+        QTest::qWait(1200);
+        QElapsedTimer ending;
+        ending.start();
+        for (auto& program : programs) program->process->signal(SIGTERM);
+        for (auto& program : programs) {
+            ASSERT_TRUE(program->process->waitForExit(std::chrono::seconds(15)));
+            ++closes;
+            if (!program->process->exitedNormally() || program->process->exitCode() != 0) ++crashes;
+        }
+        longestEnd = std::max(longestEnd, ending.elapsed());
+        // The log was closed whole before the end.
+        for (auto& program : programs) {
+            bool whole = false;
+            EXPECT_GE(recordsOf(logIn(program->dir), &whole).size(), 1);
+            EXPECT_TRUE(whole);
+        }
+    }
+    std::cout << "[ figures  ] " << closes << " closes, " << crashes
+              << " not ending with status 0, longest end of a batch " << longestEnd << " ms\n";
+    EXPECT_EQ(closes, kBatches * kSideBySide);
+    EXPECT_EQ(crashes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CloseWithAThreadLetGo,
+                         ::testing::Values(StuckAtClose{"StuckForGood", 0},
+                                           StuckAtClose{"BackAtTheClose", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Dark pixels in the right part of the status bar, where a notice stands
 // beside the connection text.
