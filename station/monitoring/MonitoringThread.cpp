@@ -40,7 +40,8 @@ MonitoringThread::MonitoringThread(const QString& name)
 }
 
 MonitoringThread::~MonitoringThread() {
-    if (stop(ProgramEnd::left())) return;
+    // A stop already asked for has had its wait: waits do not add up.
+    if (stop(stopped_ ? std::chrono::milliseconds(0) : ProgramEnd::left())) return;
     // Destroying a running QThread ends the process; a thread stuck in a
     // device call is left to the process's end instead.
     (void)thread_.release();
