@@ -159,8 +159,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd, ::testing::Values(SIGTERM, SIGHUP)
 // A monitor whose driver call hangs when the window closes: the monitoring
 // thread is let go at the stop limit, and the program must end with status 0
 // whatever that thread does meanwhile: stay stuck for good, or come back
-// right as the stop limit runs out, while the program ends. Fifty closes,
-// five programs at a time.
+// right as the stop limit runs out, while the program ends. Fifty closes in
+// all, one program at a time: side by side, their windows stand on one
+// another and the status bar the test looks at is not theirs.
 struct StuckAtClose {
     const char* name;
     int hangSeconds;  // 0: for good
@@ -169,8 +170,8 @@ struct StuckAtClose {
 class CloseWithAThreadLetGo : public ::testing::TestWithParam<StuckAtClose> {};
 
 TEST_P(CloseWithAThreadLetGo, EveryCloseEndsWithStatusZero) {
-    constexpr int kBatches = 5;
-    constexpr int kSideBySide = 5;
+    constexpr int kBatches = 25;
+    constexpr int kSideBySide = 1;
     int closes = 0;
     int crashes = 0;
     qint64 longestEnd = 0;

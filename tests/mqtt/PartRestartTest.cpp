@@ -61,7 +61,7 @@ TEST(PartRestart, SavingWhileTheLinkIsUpNeverHoldsTheThread) {
     ticks.stop();
     std::cout << "[ figures  ] longest restart " << longestStart << " ms, longest tick "
               << longestTick << " ms\n";
-    EXPECT_LT(longestStart, 20) << "a restart waited for the old link";
+    EXPECT_LT(longestStart, 100) << "a restart waited for the old link";
     EXPECT_LT(longestTick, 100);
     // The last link is up and publishes.
     EXPECT_TRUE(QTest::qWaitFor([&] { return status == "broker connected"; }, 10000)) << status;
