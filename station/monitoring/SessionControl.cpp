@@ -69,9 +69,6 @@ void SessionControl::wire(MonitorSession& session) {
     connect(&session, &MonitorSession::readingTaken, &session, [this](const TakenReading& reading) {
         toWindow([this, reading] { emit readingTaken(reading); });
     });
-    connect(&session, &MonitorSession::readingNotJudged, &session, [this](const QString& text) {
-        toWindow([this, text] { emit readingNotJudged(text); });
-    });
     connect(&session, &MonitorSession::requestsStopped, &session,
             [this] { toWindow([this] { emit requestsStopped(); }); });
     connect(&session, &MonitorSession::linkChanged, &session, [this](LinkState link) {
