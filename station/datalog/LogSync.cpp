@@ -145,7 +145,8 @@ void LogSync::serve(const std::shared_ptr<State>& state) {
         lock.lock();
         for (const auto& file : due) {
             ++state->done;
-            if (!file->closing_) continue;
+            // Closed during this sync, after writes it did not cover: once more.
+            if (!file->closing_ || file->dirtySince_) continue;
             ::close(file->descriptor_);
             std::erase(state->files, file);
         }
