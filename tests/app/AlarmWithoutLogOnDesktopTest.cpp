@@ -98,8 +98,6 @@ TEST_P(AlarmWithoutLog, WarningMailAndFaultStopGoOnWithOneBoxAndRequestsOnTime) 
     auto form = std::make_unique<TMainForm>(std::move(env));
     form->show();
     ASSERT_TRUE(waitUntilExposed(form.get()));
-    ASSERT_TRUE(settleSession(*form));
-    ASSERT_EQ(form->control().state(), MonitorState::Connected);
     const QLabel* warning = form->controls().lbWarning;
 
     // Each reading over the level must show its warning by the next reading.
@@ -125,10 +123,7 @@ TEST_P(AlarmWithoutLog, WarningMailAndFaultStopGoOnWithOneBoxAndRequestsOnTime) 
     });
     watcher.start(20);
 
-    form->BitBtn1Click();
-    form->sb5Click();
-    ASSERT_TRUE(settleSession(*form));
-    ASSERT_TRUE(form->control().logging());
+    ASSERT_TRUE(monitorAndCollect(*form));
     ASSERT_TRUE(QTest::qWaitFor([&] { return warning->text() == "Vacuum OK"; }, 5000));
     trouble.strike(stick);
     QTest::qWait(1000);

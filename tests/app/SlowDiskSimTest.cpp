@@ -37,12 +37,7 @@ TEST(SlowDisk, TwoSecondSyncsLeaveTheRequestsOnTheirInterval) {
     });
     auto form = std::make_unique<TMainForm>(std::move(env));
     form->show();
-    ASSERT_TRUE(settleSession(*form));
-    ASSERT_EQ(form->control().state(), MonitorState::Connected);
-    form->BitBtn1Click();
-    form->sb5Click();
-    ASSERT_TRUE(settleSession(*form));
-    ASSERT_TRUE(form->control().logging());
+    ASSERT_TRUE(monitorAndCollect(*form));
 
     QTest::qWait(500);
     RequestGaps::clear();
