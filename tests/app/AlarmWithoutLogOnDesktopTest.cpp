@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
@@ -49,8 +50,9 @@ void fill(const std::string& folder) {
 
 struct Trouble {
     const char* name;
-    // Done to the log's folder while the log is open.
+    // Done to the log's folder before the log starts, or while it is open.
     void (*strike)(const std::string& folder);
+    bool beforeTheLog;
     // Whether the records then fail (a removed folder's open file still takes them).
     bool recordsFail;
 };
@@ -110,22 +112,32 @@ TEST_P(AlarmWithoutLog, WarningMailAndFaultStopGoOnWithOneBoxAndRequestsOnTime) 
                              warning->text() != QStringLiteral("Vacuum Warning"))
                              ++overLevelNotShown;
                      });
+    // A box stands 2 s, as long as a person takes to read it; while it does,
+    // this test waits inside its modal loop, and the timers go on.
     std::size_t mostBoxes = 0, boxesSeen = 0;
+    QElapsedTimer clock;
+    clock.start();
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         const auto boxes = openBoxes();
         mostBoxes = std::max(mostBoxes, boxes.size());
-        for (QMessageBox* box : boxes)
-            if (!box->property("seen").isValid()) {
-                box->setProperty("seen", true);
+        for (QMessageBox* box : boxes) {
+            if (!box->property("seenAt").isValid()) {
+                box->setProperty("seenAt", clock.elapsed());
                 ++boxesSeen;
+            } else if (clock.elapsed() - box->property("seenAt").toLongLong() > 2000) {
+                box->accept();
             }
+        }
     });
     watcher.start(20);
 
+    // A file system's last page takes a log's first records: full is full
+    // before the log starts.
+    if (trouble.beforeTheLog) trouble.strike(stick);
     ASSERT_TRUE(monitorAndCollect(*form));
     ASSERT_TRUE(QTest::qWaitFor([&] { return warning->text() == "Vacuum OK"; }, 5000));
-    trouble.strike(stick);
+    if (!trouble.beforeTheLog) trouble.strike(stick);
     QTest::qWait(1000);
 
     RequestGaps::clear();
@@ -137,6 +149,7 @@ TEST_P(AlarmWithoutLog, WarningMailAndFaultStopGoOnWithOneBoxAndRequestsOnTime) 
         [&] { return server.log().find("Vacuum level = 400 mm Hg") != std::string::npos; },
         15000))
         << server.log();
+    QTest::qWait(2000);  // more warnings, while the box stands
 
     writeFile(valueFile, "5\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return warning->text() == "Monitor Error"; }, 5000));
@@ -164,12 +177,12 @@ TEST_P(AlarmWithoutLog, WarningMailAndFaultStopGoOnWithOneBoxAndRequestsOnTime) 
 INSTANTIATE_TEST_SUITE_P(
     Table, AlarmWithoutLog,
     ::testing::Values(Trouble{"FullFileSystem", [](const std::string& folder) { fill(folder); },
-                              true},
+                              true, true},
                       Trouble{"FolderRemoved",
                               [](const std::string& folder) {
                                   std::filesystem::remove_all(folder);
                               },
-                              false}),
+                              false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
