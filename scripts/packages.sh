@@ -9,7 +9,7 @@ PRAVOLIX_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
   qt6-charts-dev libqt6opengl6-dev libgtest-dev libgmock-dev python3-aiosmtpd openssl
   fonts-liberation libfontconfig-dev xvfb openbox x11-utils libxcb1-dev
   dpkg-dev file librsvg2-bin appstream desktop-file-utils xdotool imagemagick
-  libmosquitto-dev mosquitto mosquitto-clients libsystemd-dev systemd dbus-daemon"
+  libmosquitto-dev mosquitto mosquitto-clients libsystemd-dev systemd dbus-daemon strace"
 
 # apt-get as root, or through sudo for a normal user.
 install_packages() {

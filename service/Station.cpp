@@ -21,6 +21,7 @@ Station::Station(std::string serial, d2xx::Functions d2xx, const ServiceConfig& 
     environment.steadyNow = std::move(clocks.steadyNow);
     environment.tickTimers = Qt::CoarseTimer;
     session_ = std::make_unique<MonitorSession>(std::move(environment));
+    session_->setRecorder(this);
     auto mailer = std::make_unique<StationMailer>(config.mail, config.mailPassword);
     mailer_ = mailer.get();
     session_->setWarningSender(std::move(mailer));
@@ -39,8 +40,7 @@ Station::Station(std::string serial, d2xx::Functions d2xx, const ServiceConfig& 
     connect(session_.get(), &MonitorSession::linkChanged, this, &Station::linkChanged);
     connect(session_.get(), &MonitorSession::requestsStopped, this, &Station::faulted);
     connect(session_.get(), &MonitorSession::errorOccurred, this, [this](const QString& message) {
-        failures_->failed("session:" + serial_ + ":" + message.toStdString(),
-                          name() + QStringLiteral(": ") + message);
+        failures_->failed(failureKind(message), name() + QStringLiteral(": ") + message);
     });
 }
 
@@ -98,7 +98,6 @@ void Station::reconfigure(const ServiceConfig& config) {
 }
 
 void Station::taken(const TakenReading& reading) {
-    writeLog(reading);
     report_->setReading(reading);
     if (publisher_)
         publisher_->publishReading(mqtt::readingPayload(readingMessage(reading, serial_)));
@@ -114,19 +113,21 @@ void Station::taken(const TakenReading& reading) {
     if (reading.state != ReadingState::MonitorError) warning_ = warning;
 }
 
-void Station::writeLog(const TakenReading& reading) {
-    const std::string kind = "log:" + serial_ + ":";
+std::string Station::failureKind(const QString& message) const {
+    return "session:" + serial_ + ":" + message.toStdString();
+}
+
+void Station::write(const TakenReading& reading, bool stateChanged) {
     try {
-        log_.write(reading.text, reading.time);
-        failures_->over(kind, name() + QStringLiteral(": the data log is written"));
+        log_.write(reading.text, reading.time, stateChanged);
     } catch (const std::exception& error) {
-        // The reading is judged, mailed and published all the same.
-        const std::string why = error.what();
-        const std::size_t reason = why.rfind(": ");
-        failures_->failed(
-            kind + (reason == std::string::npos ? why : why.substr(reason)),
-            name() + QStringLiteral(": reading not logged: ") + QString::fromStdString(why));
+        // The session tells it (errorOccurred); the journal's line comes from there.
+        logFailures_.insert(failureKind(QString::fromUtf8(error.what())));
+        throw;
     }
+    for (const std::string& kind : logFailures_)
+        failures_->over(kind, name() + QStringLiteral(": the data log is written"));
+    logFailures_.clear();
 }
 
 void Station::linkChanged(LinkState link) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "D2xxFunctions.h"
@@ -14,6 +15,7 @@
 #include "LinkWatch.h"
 #include "MonitorSession.h"
 #include "Publisher.h"
+#include "ReadingRecorder.h"
 #include "ServiceConfig.h"
 #include "StationMailer.h"
 #include "StationReport.h"
@@ -29,8 +31,10 @@ struct StationClocks {
 // One monitor watched without a screen, living on its monitoring thread: the
 // window's session (requests, readings, No Reply and Lost), the day's data
 // log, the e-mails and the station on the broker. Each event is one journal
-// line; readings go to the log and the broker only.
-class Station : public QObject {
+// line; readings go to the log and the broker only. The session writes each
+// reading into the day's log through this station, by the window's rule for
+// a failed record; a failure that repeats gets a bounded number of lines.
+class Station : public QObject, private ReadingRecorder {
 public:
     Station(std::string serial, d2xx::Functions d2xx, const ServiceConfig& config,
             StationClocks clocks, std::shared_ptr<StationReport> report,
@@ -62,14 +66,19 @@ private:
     void taken(const TakenReading& reading);
     void linkChanged(LinkState link);
     void faulted();
-    void writeLog(const TakenReading& reading);
+    bool recording() const override { return true; }
+    void write(const TakenReading& reading, bool stateChanged) override;
+    std::string failureKind(const QString& message) const;
     void publishState();
     QString name() const { return QString::fromStdString(serial_); }
 
     std::string serial_;
+    // Before the session, which writes into it until it goes.
+    DailyLog log_;
+    // The log's failures told so far, until a record is written again.
+    std::set<std::string> logFailures_;
     std::unique_ptr<MonitorSession> session_;
     StationMailer* mailer_ = nullptr;  // owned by the session
-    DailyLog log_;
     std::unique_ptr<mqtt::Publisher> publisher_;
     PlantNetworkSettings network_;
     std::shared_ptr<StationReport> report_;

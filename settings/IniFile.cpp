@@ -1,5 +1,8 @@
 #include "IniFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,7 +207,14 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
         file.cancelWriting();
         throw failure;
     }
+    // QSaveFile writes a temporary file, syncs it and renames it over the old
+    // one; the rename itself reaches the disk with the folder's sync.
     if (!file.commit()) throw failure;
+    const std::string folder = QFileInfo(QString::fromStdString(path_)).absolutePath().toStdString();
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    ::fsync(descriptor);
+    ::close(descriptor);
 }
 
 }  // namespace pravolix

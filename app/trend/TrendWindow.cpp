@@ -237,7 +237,10 @@ void TrendWindow::redraw() {
     chart_->chart()->layout()->activate();
     chart_->draw(*shown_, warningLevel_, cbLogAxis_->isChecked());
     const QString source = live ? QStringLiteral("This run") : shownName_;
-    lbSource_->setText(source + QStringLiteral(": %1 readings").arg(shown_->size()));
+    QString text = source + QStringLiteral(": %1 readings").arg(shown_->size());
+    if (!live && shownCutLine_ > 0)
+        text += QStringLiteral("; line %1 cut short, not shown").arg(shownCutLine_);
+    lbSource_->setText(text);
 }
 
 void TrendWindow::cbLogAxisClick() {
@@ -280,6 +283,7 @@ void TrendWindow::showLog(const std::shared_ptr<DataLog>& loaded) {
     shownSerial_ = QString::fromLatin1(loaded->serial);
     shown_ = &log_;
     shownName_ = loadingName_;
+    shownCutLine_ = loaded->cutLine;
     btnLive_->setEnabled(true);
     guard_.immediate([&] { redraw(); });
 }

@@ -99,6 +99,8 @@ private:
     QString loadingName_;
     LogLoader* loader_;
     QString shownSerial_;
+    // A last line of the shown log that a power cut left half written.
+    int shownCutLine_ = 0;
     QString logFolder_;
     QString deviceSerial_;
     QTimer liveRedraw_;

@@ -87,7 +87,6 @@ private:
     void paintConnected(const QString& serial);
     void paintState(MonitorState state);
     void paintReading(const TakenReading& reading);
-    void paintUnjudgedReading(const QString& text);
     void paintLog(bool logging);
     void paintLink(LinkState link);
     void paintWarningLevel();

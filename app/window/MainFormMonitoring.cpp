@@ -86,7 +86,6 @@ void TMainForm::wireSession() {
     connect(control, &SessionControl::stateChanged, this, &TMainForm::paintState);
     connect(control, &SessionControl::readingTaken, this, &TMainForm::paintReading);
     trend_->follow(*control, this);
-    connect(control, &SessionControl::readingNotJudged, this, &TMainForm::paintUnjudgedReading);
     connect(control, &SessionControl::logStarted, this, [this] { paintLog(true); });
     connect(control, &SessionControl::logStopped, this, [this] { paintLog(false); });
     connect(control, &SessionControl::linkChanged, this, &TMainForm::paintLink);
@@ -137,12 +136,10 @@ void TMainForm::paintLink(LinkState link) {
 }
 
 void TMainForm::paintReading(const TakenReading& reading) {
-    paintUnjudgedReading(QString::fromLatin1(reading.text));
+    c_.lbpHValue->setText(QString::fromLatin1(reading.text));
     const StateLook look = lookOf(reading.state);
     setTextColour(c_.lbWarning, look.colour);
     c_.lbWarning->setText(QString::fromLatin1(look.text));
 }
-
-void TMainForm::paintUnjudgedReading(const QString& text) { c_.lbpHValue->setText(text); }
 
 }  // namespace pravolix

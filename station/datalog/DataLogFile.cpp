@@ -7,12 +7,38 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace pravolix {
 
 DataLogFile::~DataLogFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    if (descriptor_ >= 0) ::close(release());
+}
+
+void DataLogFile::opened(int descriptor, long long size) {
+    descriptor_ = descriptor;
+    size_ = size;
+    synced_ = sync_->watch(descriptor);
+    if (size > 0) return;
+    // A new file's name must reach the disk too, or a power cut takes the whole file.
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    const int folderDescriptor =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0) return;
+    sync_->closed(sync_->watch(folderDescriptor));
+    ::close(folderDescriptor);
+}
+
+// Gives up the lock at once, so a new log of the same name can be made while
+// the sync thread still holds its copy of the file for the last sync.
+int DataLogFile::release() {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    ::flock(descriptor, LOCK_UN);
+    sync_->closed(synced_);
+    synced_.reset();
+    return descriptor;
 }
 
 void DataLogFile::fail(const char* action, int error) const {
@@ -44,8 +70,7 @@ long long DataLogFile::append(const std::string& path) {
         ::close(descriptor);
         fail("create", error);
     }
-    descriptor_ = descriptor;
-    size_ = end;
+    opened(descriptor, end);
     return end;
 }
 
@@ -58,11 +83,10 @@ void DataLogFile::create(const std::string& path) {
         ::close(descriptor);
         fail("create", error);
     }
-    descriptor_ = descriptor;
-    size_ = 0;
+    opened(descriptor, 0);
 }
 
-void DataLogFile::write(std::string_view bytes) {
+void DataLogFile::write(std::string_view bytes, bool syncNow) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
@@ -77,13 +101,19 @@ void DataLogFile::write(std::string_view bytes) {
         done += static_cast<std::size_t>(written);
     }
     size_ += static_cast<long long>(bytes.size());
+    sync_->written(synced_, syncNow);
+}
+
+void DataLogFile::truncate(long long size) {
+    if (::ftruncate(descriptor_, size) != 0 || ::lseek(descriptor_, size, SEEK_SET) < 0)
+        fail("write to", errno);
+    size_ = size;
+    sync_->written(synced_, true);
 }
 
 void DataLogFile::close() {
     if (descriptor_ < 0) return;
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    if (::close(descriptor) != 0) fail("close", errno);
+    if (::close(release()) != 0) fail("close", errno);
 }
 
 }  // namespace pravolix

@@ -97,7 +97,11 @@ std::optional<DataLog> readDataLog(const LogSource& source, std::uint16_t warnin
         if (cursor.atEnd()) break;
         cursor.markLineStart();
         const int line = cursor.lineNumber() + 1;
-        if (!cursor.takeRecord(separator, record)) refuse(cursor, "a reading", line);
+        if (!cursor.takeRecord(separator, record)) {
+            if (!cursor.cutRecordAtEnd(separator)) refuse(cursor, "a reading", line);
+            log.cutLine = line;
+            break;
+        }
         if (!separator) {
             history.append(number, record.value,
                            VacuumRule::loggedState(record.value, warningLevel));

@@ -22,6 +22,9 @@ public:
 struct DataLog {
     ReadingHistory history;
     std::string serial;
+    // The number of a last line cut short (a power cut while it was
+    // written), which is not taken as a reading; 0 when the log ends whole.
+    int cutLine = 0;
 };
 
 // Gives the next bytes of a log into `into`, at most `room`; 0 at its end.
@@ -40,7 +43,8 @@ inline constexpr std::size_t kLogReadBuffer = std::size_t{1} << 20;
 // second are spread evenly over it, and a step of more than three times the
 // median step is a gap, as is a clock set back. Holds the readings and a
 // buffer of `buffer` bytes (at least 256), never the whole file. Empty when
-// `progress` stopped it. Raises NotADataLog.
+// `progress` stopped it. Raises NotADataLog, except for a last record cut
+// short, which it tells in `cutLine`.
 std::optional<DataLog> readDataLog(const LogSource& source, std::uint16_t warningLevel,
                                    const LogProgress& progress = {},
                                    std::size_t buffer = kLogReadBuffer);

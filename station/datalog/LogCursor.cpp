@@ -121,19 +121,47 @@ bool LogCursor::takeRecord(std::optional<char> separator, Record& record) {
     }
     if (count == 0 || value > (negative ? 99 : VacuumRule::kHighestReading)) return false;
     record.value = negative ? -value : value;
-    // The line end; the last line may lack one. A record started with its
-    // room in the buffer, so its end is there unless the file ends.
-    if (p < end) {
-        if (*p == '\n')
-            ++p;
-        else if (*p == '\r' && p + 1 < end && p[1] == '\n')
-            p += 2;
-        else
-            return false;
-    }
+    // The line end. A record started with its room in the buffer, so its end
+    // is there unless the file ends, and then the record was cut short.
+    if (p < end && *p == '\n')
+        ++p;
+    else if (p + 1 < end && p[0] == '\r' && p[1] == '\n')
+        p += 2;
+    else
+        return false;
     pos_ = static_cast<std::size_t>(p - buffer_.data());
     ++line_;
     return true;
+}
+
+bool LogCursor::cutRecordAtEnd(std::optional<char> separator) const {
+    if (!eof_ || end_ - lineStart_ >= kRecordRoom) return false;
+    const std::string_view rest(buffer_.data() + lineStart_, end_ - lineStart_);
+    std::size_t at = 0;
+    const auto more = [&] { return at < rest.size(); };
+    if (separator) {
+        // A record's date and time, field by field: d digit, s separator, t time separator.
+        static constexpr std::string_view kStamp = "dd.dd.ddddsddtddtdds";
+        char timeSeparator = 0;
+        for (const char expected : kStamp) {
+            if (!more()) return true;
+            const char c = rest[at++];
+            const bool fits = expected == 'd'   ? isDigit(c)
+                              : expected == 's' ? c == *separator
+                              : expected == 't' ? (timeSeparator ? c == timeSeparator : !isDigit(c))
+                                                : c == expected;
+            if (!fits) return false;
+            if (expected == 't') timeSeparator = c;
+        }
+    }
+    if (more() && rest[at] == '-') ++at;
+    std::size_t count = 0;
+    while (more() && isDigit(rest[at]) && count < 3) {
+        ++at;
+        ++count;
+    }
+    if (more() && count > 0 && rest[at] == '\r') ++at;
+    return !more();
 }
 
 std::string LogCursor::shownLine() const {

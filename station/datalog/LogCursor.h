@@ -40,12 +40,16 @@ public:
     bool takeLineEnd();
 
     // One record: its date and time as the fields read (when `separator` is
-    // given) and its reading; false when the line is not one.
+    // given) and its reading, up to its line end; false when the line is not
+    // one, or is one cut short.
     struct Record {
         int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
         int value = 0;
     };
     bool takeRecord(std::optional<char> separator, Record& record);
+    // The file ends inside the line begun, and what there is of it is the
+    // start of a record: a record a power cut left half written.
+    bool cutRecordAtEnd(std::optional<char> separator) const;
 
     // The start of the line begun, unprintable bytes as "?".
     std::string shownLine() const;

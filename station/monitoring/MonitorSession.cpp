@@ -29,6 +29,7 @@ MonitorSession::MonitorSession(Environment environment, QObject* parent)
       unit_(env_.d2xx),
       port_(unit_, env_.sleep),
       receiver_(port_),
+      log_(env_.logSync ? env_.logSync : LogSync::shared()),
       sender_(std::make_unique<NoWarningSender>()),
       Timer1("Timer1", [this] { requestTick(); }),
       Timer2("Timer2", [this] { receptionTick(); }) {
@@ -106,34 +107,27 @@ void MonitorSession::receptionTick() {
 
 void MonitorSession::takeReading(const Reading& reading) {
     TakenReading taken{reading.value, reading.text, env_.now(), ReadingState::VacuumOk};
-    try {
-        if (logging()) log_.write(logFormat().record(taken.text, taken.time));
-    } catch (const std::exception& error) {
-        // Without its record the reading is shown but not judged.
-        emit readingNotJudged(QString::fromLatin1(taken.text));
-        emit errorOccurred(QString::fromUtf8(error.what()));
-        return;
-    }
     if (reArm_) reArmMails(taken.value);
     const Verdict verdict = evaluator_.judge(taken.value, settings_);
-    taken.state = verdict.state;
-    std::optional<QString> mailFailure;
-    if (verdict.warningMailDue) {
-        try {
-            sendWarningMail(taken.text);
-        } catch (const std::exception& error) {
-            mailFailure = QString::fromUtf8(error.what());
-        }
-    }
-    // An e-mail that cannot even start ends the reading's road before the
-    // fault check.
-    if (verdict.fault && !mailFailure) {
-        taken.state = ReadingState::MonitorError;
-        stopRequests();
-    }
+    taken.state = verdict.fault ? ReadingState::MonitorError : verdict.state;
+    const std::optional<QString> recordFailure = record(taken);
+    const std::optional<QString> mailFailure =
+        verdict.warningMailDue ? sendWarningMail(taken.text) : std::nullopt;
+    if (verdict.fault) stopRequests();
     lastTaken_ = taken;
     emit readingTaken(taken);
+    if (recordFailure) emit errorOccurred(*recordFailure);
     if (mailFailure) emit errorOccurred(*mailFailure);
+}
+
+std::optional<QString> MonitorSession::record(const TakenReading& taken) {
+    if (!recorder_->recording()) return std::nullopt;
+    try {
+        recorder_->record(taken);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
 }
 
 void MonitorSession::reArmMails(int value) {
@@ -154,7 +148,7 @@ WarningRecipient MonitorSession::warningRecipient() const {
 }
 
 // The server's answer comes later; a failure is reported then.
-void MonitorSession::sendWarningMail(const std::string& readingText) {
+std::optional<QString> MonitorSession::sendWarningMail(const std::string& readingText) {
     evaluator_.warningMailStarted();
     try {
         sender_->SendEmail(warningRecipient(), ReadingEvaluator::warningText(readingText),
@@ -166,10 +160,11 @@ void MonitorSession::sendWarningMail(const std::string& readingText) {
                                evaluator_.warningMailFailed();
                                emit errorOccurred(QString::fromUtf8(*error));
                            });
-    } catch (...) {
+    } catch (const std::exception& error) {
         evaluator_.warningMailFailed();
-        throw;
+        return QString::fromUtf8(error.what());
     }
+    return std::nullopt;
 }
 
 void MonitorSession::stopRequests() {
@@ -187,14 +182,14 @@ LogFormat MonitorSession::logFormat() const {
 
 void MonitorSession::startLog() {
     logFileName_ = LogFormat::fileName(env_.now());
-    log_.create(logFilePath());
+    log_.start(logFilePath(), logFormat());
     emit logStarted(QString::fromLatin1(logFileName_));
-    log_.write(logFormat().header(AppVersion, deviceSerial_));
+    log_.writeHeader(logFormat().header(AppVersion, deviceSerial_));
 }
 
 void MonitorSession::stopLog() {
     emit logStopped();
-    log_.close();
+    log_.stop();
 }
 
 void MonitorSession::close() {
@@ -203,7 +198,7 @@ void MonitorSession::close() {
     // The program ends; a server that keeps it waiting gets no say in that.
     sender_->abandon();
     port_.CloseMonitor();
-    if (logging()) log_.close();
+    if (logging()) log_.stop();
 }
 
 }  // namespace pravolix

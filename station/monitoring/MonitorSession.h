@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "D2XXUnit.h"
-#include "DataLogFile.h"
 #include "LinkWatch.h"
 #include "LogFormat.h"
 #include "MonitorPort.h"
 #include "MonitorReceiver.h"
 #include "MonitorState.h"
+#include "OnDemandLog.h"
 #include "PeriodicTimer.h"
 #include "ReadingEvaluator.h"
+#include "ReadingRecorder.h"
 #include "Settings.h"
 #include "TakenReading.h"
 #include "WarningSender.h"
@@ -33,10 +34,12 @@ namespace pravolix {
 //
 // The road of one reading (`receptionTick`, then `takeReading`), top-down:
 // MonitorReceiver reads the device and cuts a line into a Reading; the link
-// watch hears it; its log record is written; ReadingEvaluator gives the
-// verdict; the warning e-mail is started when due; a fault stops the
-// requests; then one `readingTaken` goes out. E-mails go out while the ticks
-// go on; a failed one comes back as `errorOccurred` when its send ends.
+// watch hears it; ReadingEvaluator gives the verdict; its log record is
+// written; the warning e-mail is started when due; a fault stops the
+// requests; then one `readingTaken` goes out. Whatever the log or the mail
+// server does, every step runs: a record or an e-mail that fails is told as
+// `errorOccurred` once the reading's road is done. E-mails go out while the
+// ticks go on; a failed one comes back as `errorOccurred` when its send ends.
 class MonitorSession : public QObject {
     Q_OBJECT
 
@@ -53,6 +56,8 @@ public:
         // own beat; the service lets Qt line them up with the thread's other
         // timers, one wake-up for several.
         Qt::TimerType tickTimers = Qt::PreciseTimer;
+        // Puts the window's log on the disk; the process's own when empty.
+        std::shared_ptr<LogSync> logSync;
     };
 
     explicit MonitorSession(Environment environment, QObject* parent = nullptr);
@@ -63,6 +68,9 @@ public:
     pravolix::Settings& settings() { return settings_; }
     void setRequestInterval(std::uint32_t milliseconds) { Timer1.setPeriod(milliseconds); }
     void setWarningSender(std::unique_ptr<WarningSender> sender);
+    // Where readings are written instead of the log the window starts and
+    // stops; it must outlive the session. Null goes back to that log.
+    void setRecorder(ReadingRecorder* recorder) { recorder_ = recorder ? recorder : &log_; }
     // Off unless set: each e-mail (warning, not answering, lost) goes once per
     // run, as the window wants. With a period, a warning e-mail is due again
     // once the readings have stayed at or below the warning level that long,
@@ -88,7 +96,7 @@ public:
     MonitorState state() const { return state_; }
     LinkState link() const { return link_.state(); }
     const std::string& deviceSerial() const { return deviceSerial_; }
-    bool logging() const { return log_.isOpen(); }
+    bool logging() const { return log_.recording(); }
     const std::string& logFileName() const { return logFileName_; }
     // Where the open or last log is, relative to the current folder.
     std::string logFilePath() const;
@@ -104,10 +112,8 @@ public:
 signals:
     void connected(const QString& serial);
     void stateChanged(pravolix::MonitorState state);
-    // Once per reading line that was judged (also when its warning e-mail failed).
+    // Once per reading line, judged whatever its record or e-mail did.
     void readingTaken(const pravolix::TakenReading& reading);
-    // A reading shown but not judged: writing its log record failed.
-    void readingNotJudged(const QString& text);
     void requestsStopped();
     // The monitor stopped answering, was lost, or is heard again.
     void linkChanged(pravolix::LinkState link);
@@ -117,6 +123,8 @@ signals:
 
 private:
     void takeReading(const Reading& reading);
+    // The one rule for a failed record: the failure's text, told after the reading's road.
+    std::optional<QString> record(const TakenReading& taken);
     LogFormat logFormat() const;
     void watchDevice(LinkWatch::Time now, bool callFailed);
     void loseMonitor(LinkWatch::Time now);
@@ -126,7 +134,8 @@ private:
     bool requestsRunning() const { return Timer1.enabled() && Timer1.firing(); }
 
     WarningRecipient warningRecipient() const;
-    void sendWarningMail(const std::string& readingText);
+    // The failure's text when the e-mail cannot even start.
+    std::optional<QString> sendWarningMail(const std::string& readingText);
     void stopRequests();
     void reArmMails(int value);
 
@@ -136,7 +145,8 @@ private:
     MonitorPort port_;
     MonitorReceiver receiver_;
     ReadingEvaluator evaluator_;
-    DataLogFile log_;
+    OnDemandLog log_;
+    ReadingRecorder* recorder_ = &log_;
     std::unique_ptr<WarningSender> sender_;
     PeriodicTimer Timer1;
     PeriodicTimer Timer2;

@@ -58,10 +58,6 @@ void SessionControl::wire(MonitorSession& session, const HomePost& toWindow) {
             [this, toWindow](const TakenReading& reading) {
                 toWindow([this, reading] { emit readingTaken(reading); });
             });
-    connect(&session, &MonitorSession::readingNotJudged, &session,
-            [this, toWindow](const QString& text) {
-                toWindow([this, text] { emit readingNotJudged(text); });
-            });
     connect(&session, &MonitorSession::requestsStopped, &session,
             [this, toWindow] { toWindow([this] { emit requestsStopped(); }); });
     connect(&session, &MonitorSession::linkChanged, &session, [this, toWindow](LinkState link) {

@@ -73,7 +73,6 @@ signals:
     void connectAnswered(bool opened);
     void stateChanged(pravolix::MonitorState state);
     void readingTaken(const pravolix::TakenReading& reading);
-    void readingNotJudged(const QString& text);
     void requestsStopped();
     void linkChanged(pravolix::LinkState link);
     void logStarted(const QString& fileName, const QString& path);

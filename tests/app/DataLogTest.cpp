@@ -132,7 +132,7 @@ private:
 
 TEST_F(MainFormTest, FailedRecordIsShownAndLaterRecordsAreWritten) {
     attach({monitor("FT1")});
-    start("[System]\nUseTimeStamp=0\n");
+    start("[System]\nUseTimeStamp=0\n[Config]\nDelay=0\n");
     form->BitBtn1Click();
     form->sb5Click();
     receive("mmHg:101\r");
@@ -144,8 +144,9 @@ TEST_F(MainFormTest, FailedRecordIsShownAndLaterRecordsAreWritten) {
     showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(boxes->errors[0].find("File too large"), std::string::npos) << boxes->errors[0];
-    EXPECT_EQ(session().evaluator().ReadingCount, 1) << "the failed reading was not judged";
     EXPECT_EQ(valueText(), "102");
+    EXPECT_EQ(c().lbWarning->text().toStdString(), "Vacuum Warning")
+        << "the unrecorded reading is judged too";
     receive("mmHg:103\r");
     form->sb6Click();
     const std::string log = readFile(logPath());

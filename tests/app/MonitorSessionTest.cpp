@@ -1,5 +1,8 @@
 // The monitoring without a window: states, the road of a reading, the log
 // and the close, seen through the session's events.
+#include <stdexcept>
+
+#include "ReadingRecorder.h"
 #include "SessionFixture.h"
 
 namespace pravolix::test {
@@ -66,9 +69,9 @@ TEST_F(SessionTest, FailedWarningEmailLeavesTheReadingJudgedAndSaysWhy) {
     connectAndMonitor();
     sender->failWith = "535 Authentication failed";
     receive("mmHg:7\r");
-    EXPECT_EQ(takeEvents(),
-              (Events{"reading 7 Vacuum Warning at 14:25:01", "error 535 Authentication failed"}));
-    EXPECT_TRUE(session->timer1().enabled()) << "no fault check after the failed e-mail";
+    EXPECT_EQ(takeEvents(), (Events{"requests stopped", "reading 7 Monitor Error at 14:25:01",
+                                    "error 535 Authentication failed"}));
+    EXPECT_FALSE(session->timer1().enabled()) << "the fault is stopped all the same";
     sender->failWith.reset();
     receive("mmHg:200\r");
     EXPECT_EQ(sender->sent.size(), 2u);
@@ -101,6 +104,101 @@ TEST_F(SessionTest, WarningEmailOnItsWayLeavesReadingsFlowingAndReportsItsFailur
     session->close();
     EXPECT_EQ(sender->abandoned, 1) << "the close abandons the send";
     EXPECT_FALSE(session->evaluator().MailSent);
+}
+
+// Writes what it is given, or fails as a full disk does while `failing`.
+class FlakyRecorder : public ReadingRecorder {
+public:
+    bool recording() const override { return true; }
+    bool failing = false;
+    // Each record written: its text and whether it asked for a sync at once.
+    std::vector<std::pair<std::string, bool>> written;
+
+protected:
+    void write(const TakenReading& reading, bool stateChanged) override {
+        if (failing) throw std::runtime_error("Cannot write to log.txt: No space left on device");
+        written.emplace_back(reading.text, stateChanged);
+    }
+};
+
+struct UnrecordedCase {
+    const char* name;
+    std::uint16_t warningLevel;
+    bool mailCannotStart;
+    const char* line;
+    Events events;
+    std::size_t mailsTried;
+};
+
+void PrintTo(const UnrecordedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnrecordedReading : public SessionTest, public ::testing::WithParamInterface<UnrecordedCase> {};
+
+// A reading whose record fails is judged all the same: its state, its e-mail,
+// its fault stop and its event; the failures are told after it.
+TEST_P(UnrecordedReading, IsJudgedMailedAndStoppedOnAndTheFailureIsToldAfter) {
+    const UnrecordedCase& c = GetParam();
+    make([&](Settings& s) {
+        s.UseEM = true;
+        s.WLevel = c.warningLevel;
+    });
+    FlakyRecorder recorder;
+    session->setRecorder(&recorder);
+    connectAndMonitor();
+    recorder.failing = true;
+    if (c.mailCannotStart) sender->failWith = "Cannot load the mail module";
+    receive(c.line);
+    EXPECT_EQ(takeEvents(), c.events);
+    EXPECT_EQ(sender->sent.size(), c.mailsTried);
+    const bool fault = c.events.front() == "requests stopped";
+    EXPECT_EQ(session->timer1().enabled(), !fault);
+
+    recorder.failing = false;
+    sender->failWith.reset();
+    receive("mmHg:50\r");
+    ASSERT_EQ(recorder.written.size(), 1u) << "the next record is written";
+    EXPECT_EQ(recorder.written[0].first, "50");
+}
+
+const std::string kFull = "error Cannot write to log.txt: No space left on device";
+const std::string kNoMail = "error Cannot load the mail module";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnrecordedReading,
+    ::testing::Values(
+        UnrecordedCase{"InRange", 100, false, "mmHg:50\r",
+                       {"reading 50 Vacuum OK at 14:25:01", kFull}, 0},
+        UnrecordedCase{"Warning", 100, false, "mmHg:400\r",
+                       {"reading 400 Vacuum Warning at 14:25:01", kFull}, 1},
+        UnrecordedCase{"Fault", 100, false, "mmHg:7\r",
+                       {"requests stopped", "reading 7 Monitor Error at 14:25:01", kFull}, 0},
+        UnrecordedCase{"WarningWhoseMailCannotStart", 100, true, "mmHg:400\r",
+                       {"reading 400 Vacuum Warning at 14:25:01", kFull, kNoMail}, 1},
+        UnrecordedCase{"FaultAboveTheLevelWhoseMailCannotStart", 5, true, "mmHg:7\r",
+                       {"requests stopped", "reading 7 Monitor Error at 14:25:01", kFull, kNoMail},
+                       1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, ARecordWhoseStateDiffersFromTheLastWrittenIsSyncedAtOnce) {
+    make([](Settings& s) { s.Delay = 1; });
+    FlakyRecorder recorder;
+    session->setRecorder(&recorder);
+    connectAndMonitor();
+    for (const char* line : {"mmHg:50\r", "mmHg:50\r", "mmHg:60\r", "mmHg:400\r", "mmHg:401\r"})
+        receive(line);
+    recorder.failing = true;
+    receive("mmHg:70\r");  // back in range, but not on the disk
+    recorder.failing = false;
+    for (const char* line : {"mmHg:402\r", "mmHg:71\r", "mmHg:7\r"}) receive(line);
+    using Written = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(recorder.written, (Written{{"50", false},
+                                         {"50", true},  // out of the initial delay
+                                         {"60", false},
+                                         {"400", true},
+                                         {"401", false},
+                                         {"402", false},  // the last written was a warning too
+                                         {"71", true},
+                                         {"7", true}}));
 }
 
 TEST_F(SessionTest, LogTakesEveryReadingUntilStopped) {

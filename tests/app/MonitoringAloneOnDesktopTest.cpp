@@ -53,12 +53,7 @@ protected:
         form = std::make_unique<TMainForm>(std::move(env));
         form->show();
         ASSERT_TRUE(waitUntilExposed(form.get()));
-        ASSERT_TRUE(settleSession(*form));
-        ASSERT_EQ(form->control().state(), MonitorState::Connected);
-        form->BitBtn1Click();
-        form->sb5Click();
-        ASSERT_TRUE(settleSession(*form));
-        ASSERT_TRUE(form->control().logging());
+        ASSERT_TRUE(monitorAndCollect(*form));
         QTest::qWait(600);
     }
 

@@ -220,14 +220,14 @@ TEST_F(Monitoring, OneEmailPerRunAcrossStopAndMonitor) {
     EXPECT_TRUE(session().evaluator().MailSent);
 }
 
-TEST_F(Monitoring, FailedEmailIsShownAndRetriedWithoutTheFaultCheck) {
+TEST_F(Monitoring, FailedEmailIsShownAndRetriedAndTheFaultStillStopsTheRequests) {
     startMonitoring("[Config]\nDelay=0\nWLevel=5\nUseEM=1\n");
     sender->failWith = "535 Authentication failed";
     receive("mmHg:7\r");
     showDeferredBoxes();
     EXPECT_EQ(boxes->errors, std::vector<std::string>{"535 Authentication failed"});
-    EXPECT_EQ(warningText(), "Vacuum Warning") << "the tick ended before the fault check";
-    EXPECT_TRUE(session().timer1().enabled());
+    EXPECT_EQ(warningText(), "Monitor Error") << "the failed e-mail skips no fault check";
+    EXPECT_FALSE(session().timer1().enabled());
     EXPECT_FALSE(session().evaluator().MailSent);
 
     sender->failWith.reset();

@@ -50,9 +50,6 @@ void SessionTest::make(const std::function<void(Settings&)>& settings) {
         events.push_back("reading " + reading.text + " " + nameOf(reading.state) + " at " +
                          reading.time.toString(QStringLiteral("hh:mm:ss")).toStdString());
     });
-    QObject::connect(s, &MonitorSession::readingNotJudged, [this](const QString& text) {
-        events.push_back("not judged " + text.toStdString());
-    });
     QObject::connect(s, &MonitorSession::requestsStopped,
                      [this] { events.push_back("requests stopped"); });
     QObject::connect(s, &MonitorSession::logStarted, [this](const QString& name) {

@@ -27,6 +27,14 @@ inline bool settleSession(TMainForm& form, int rounds = 3) {
     return true;
 }
 
+// From the connected monitor at start: Monitor, then Collect, both answered.
+inline bool monitorAndCollect(TMainForm& form) {
+    if (!settleSession(form) || form.control().state() != MonitorState::Connected) return false;
+    form.BitBtn1Click();
+    form.sb5Click();
+    return settleSession(form) && form.control().logging();
+}
+
 // Asks the session on its own thread and waits for the answer, with the
 // window's loop turning; nothing if it did not come within 10 s.
 template <typename T>

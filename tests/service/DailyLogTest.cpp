@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "DailyLog.h"
+#include "DataLogReader.h"
 #include "TempDir.h"
 
 namespace pravolix::service {
@@ -83,6 +84,31 @@ TEST(DailyLogTest, ARestartTheSameDayAddsToTheFileWithoutASecondHeader) {
 
 TEST(DailyLogTest, ASerialIsMadeSafeForTheFileName) {
     EXPECT_EQ(DailyLog::fileName("../PV 1", QDate(2026, 1, 2)), "PRAVOLIX____PV_1_260102.txt");
+}
+
+// A power cut while a record was written leaves it half there: the next start
+// that day takes it back, so the next record has a line of its own; a header
+// cut short is finished. Cut at every byte of a log of two records.
+TEST(DailyLogTest, AnAppendAfterACutStartsOnALineOfItsOwn) {
+    const std::string records = "16.12.2026\t10:00:00\t50\r\n16.12.2026\t10:00:01\t742\r\n";
+    const std::string whole = kHeader + records;
+    const std::string next = "16.12.2026\t10:00:05\t52\r\n";
+    test::TempDir folder;
+    const std::string path = folder.file("PRAVOLIX_PV000001_261216.txt");
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        test::writeFile(path, whole.substr(0, cut));
+        DailyLog log(folder.path(), "PV000001", "1.0.2.7");
+        log.write("52", at("2026-12-16T10:00:05"));
+        log.close();
+        // What stays: every line the cut left whole, the header at least.
+        const std::size_t lineEnd = whole.rfind("\r\n", cut < 2 ? 0 : cut - 2);
+        const std::size_t kept = cut < 2 || lineEnd == std::string::npos ? 0 : lineEnd + 2;
+        const std::string expected = whole.substr(0, std::max(kept, kHeader.size())) + next;
+        ASSERT_EQ(readFile(path), expected) << "cut after " << cut << " bytes";
+        const ReadingHistory history = readDataLog(readFile(path), 100);
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history.at(history.size() - 1).value, 52) << "cut after " << cut << " bytes";
+    }
 }
 
 // A real full disk: a small tmpfs of our own (needs root, as in CI).

@@ -127,12 +127,63 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"TextAfterTheValue", kHeader + "742\r\n741 mm Hg\r\n",
                 "line 8 is not a reading: \"741 mm Hg\""},
         BadFile{"BlankLine", kHeader + "742\r\n\r\n740\r\n", "line 8 is not a reading: \"\""},
-        BadFile{"CutOffInARecord",
-                kHeader + "DATE;TIME;mm Hg\r\n31.01.2024;14:25:03;742\r\n31.01.2024;14:2",
+        BadFile{"CutOffRecordBeforeTheLast",
+                kHeader + "DATE;TIME;mm Hg\r\n31.01.2024;14:25:03;742\r\n31.01.2024;14:2\r\n"
+                          "31.01.2024;14:25:05;740\r\n",
                 "line 9 is not a reading: \"31.01.2024;14:2\""},
+        BadFile{"NotARecordAtTheEnd", kHeader + "DATE;TIME;mm Hg\r\n31.01.2024;14:25:03;742\r\nx",
+                "line 9 is not a reading: \"x\""},
         BadFile{"CutOffInTheHeader", "ORVANE PRAVOLIX LOG FILE\r\n---------",
                 "line 2 is not the data log header: \"---------\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A power cut in the middle of the last record: every whole record reads
+// back, and the cut line is told, not taken as a reading. Cut at every byte
+// of the last record, in each layout, through a buffer as small as it goes.
+class CutLog : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(CutLog, ShowsEveryWholeRecordAndTellsTheCutLine) {
+    const LogFormat& format = GetParam().format;
+    const auto logged = pumpDown();
+    const std::string bytes = writeLog(format, logged);
+    const std::string last = format.record(std::to_string(logged.back().value), logged.back().time);
+    const std::size_t lastStarts = bytes.size() - last.size();
+    const int lastLine = (format.useTimeStamp ? 7 : 6) + static_cast<int>(logged.size());
+    const auto read = [](const std::string& log, std::size_t buffer) {
+        std::string_view rest = log;
+        return readDataLog(
+            [&](char* into, std::size_t room) {
+                const std::size_t count = std::min(room, rest.size());
+                std::copy_n(rest.data(), count, into);
+                rest.remove_prefix(count);
+                return count;
+            },
+            100, {}, buffer);
+    };
+    for (std::size_t cut = 1; cut < last.size(); ++cut) {
+        const std::string cutBytes = bytes.substr(0, lastStarts + cut);
+        for (const std::size_t buffer : {std::size_t{256}, kLogReadBuffer}) {
+            const auto log = read(cutBytes, buffer);
+            ASSERT_TRUE(log.has_value());
+            ASSERT_EQ(log->history.size(), logged.size() - 1) << "cut after " << cut << " bytes";
+            for (std::size_t i = 0; i + 1 < logged.size(); ++i)
+                EXPECT_EQ(log->history.at(i).value, logged[i].value) << i;
+            EXPECT_EQ(log->cutLine, lastLine) << "cut after " << cut << " bytes";
+        }
+    }
+    const auto whole = read(bytes, 256);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->history.size(), logged.size());
+    EXPECT_EQ(whole->cutLine, 0) << "a whole log tells no cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, CutLog,
+                         ::testing::Values(RoundTrip{"Tab", {true, '\t', ':'}},
+                                           RoundTrip{"TabNoTime", {false, '\t', ':'}},
+                                           RoundTrip{"LocaleDotTime", {true, ',', '.'}},
+                                           RoundTrip{"LineFeedSeparator", {true, '\n', ':'}},
+                                           RoundTrip{"CarriageReturnSeparator", {true, '\r', ':'}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every path through the reader, whatever part of the file its buffer holds.
 std::optional<DataLog> readInPieces(const std::string& bytes, std::size_t buffer,

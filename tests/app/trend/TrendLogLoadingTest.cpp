@@ -126,6 +126,20 @@ TEST_F(TrendLogLoading, ALongLogShowsItsProgressThenTheLog) {
                   kLogStart.addSecs(1499999).toString(format) + ", PRAVOLIX_240201_080000.txt");
 }
 
+TEST_F(TrendLogLoading, ALogCutByAPowerCutShowsItsWholeRecordsAndTellsTheCutLine) {
+    const std::string path = writeLongLog(dir.file("PRAVOLIX_240201_080000.txt"), 20);
+    std::string bytes = readFile(path);
+    bytes.resize(bytes.size() - 9);  // the last record's time and reading
+    writeFile(path, bytes);
+    choose(path);
+    window->btnOpenLogClick();
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(boxes->errors.empty()) << "a cut log is no error";
+    EXPECT_EQ(source(), "PRAVOLIX_240201_080000.txt: 19 readings; line 27 cut short, not shown");
+    EXPECT_EQ(window->shownHistory().size(), 19u);
+    EXPECT_EQ(window->shownHistory().at(18).value, 118);
+}
+
 TEST_F(TrendLogLoading, CancelLeavesTheViewAsItWas) {
     choose(writeLongLog(dir.file("PRAVOLIX_240201_080000.txt"), 120));
     window->btnOpenLogClick();

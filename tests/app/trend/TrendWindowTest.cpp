@@ -195,10 +195,12 @@ TEST_F(TrendWindowTest, BadFileGivesTheMessageAndPlotsNothing) {
     ASSERT_EQ(boxes->errors.size(), 2u);
     EXPECT_NE(boxes->errors[1].find("Cannot open"), std::string::npos) << boxes->errors[1];
 
-    // A log cut off in the middle of a line, as when its disk filled.
+    // A line cut off in the middle with records after it, as when its disk
+    // filled and then had room again (a cut last line is no error).
     const std::string path = writeLog(dir.file("PRAVOLIX_240201_080000.txt"), {true, ';', ':'}, 5);
     const std::string whole = readFile(path);
-    writeFile(path, whole.substr(0, whole.size() - 9));
+    const std::string lastLine = whole.substr(whole.rfind("\r\n", whole.size() - 3) + 2);
+    writeFile(path, whole.substr(0, whole.size() - 9) + "\r\n" + lastLine);
     logChoice = QString::fromStdString(path);
     openChosenLog();
     ASSERT_EQ(boxes->errors.size(), 3u);
