@@ -240,23 +240,23 @@ TEST(ViewerSocketAloneTest, AUserOutsideTheGroupGetsTheRefusalAsItsOnlyLine) {
     ASSERT_EQ(::chmod(service.folder().c_str(), 0755), 0);
     pravolix::test::ChildProcess::Options options;
     options.readOutput = true;
+    options.mergeErrors = true;  // a client's own failure shows as the line
     pravolix::test::ChildProcess client(
         "setpriv",
-        {"--reuid=65534", "--regid=65534", "--clear-groups", "python3", "-c",
+        {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
          "import socket,sys\n"
          "s=socket.socket(socket.AF_UNIX)\n"
          "s.connect(sys.argv[1])\n"
-         "s.sendall(b'{\"op\":\"watch\"}\\n')\n"
          "sys.stdout.buffer.write(s.makefile('rb').read())\n",
          service.socketPath()},
         options);
     const auto first = client.readLine(5s);
-    ASSERT_TRUE(first);
+    ASSERT_TRUE(first) << client.output();
     EXPECT_EQ(*first,
               "{\"message\":\"Only root and members of the group pravolix may use the station "
               "service\",\"type\":\"refused\"}");
     // Then the close: nothing more, and the client ends.
-    EXPECT_FALSE(client.readLine(2s));
+    EXPECT_FALSE(client.readLine(2s)) << client.output();
     EXPECT_TRUE(client.waitForExit(2s));
 }
 
