@@ -64,6 +64,8 @@ void setKey(DeviceConfig& device, const std::string& key, const std::string& val
         device.hangAfter = integer(value, device.hangAfter);
     else if (key == "value_file")
         device.valueFile = value;
+    else if (key == "request_log")
+        device.requestLog = value;
 }
 
 std::string configPath() {
@@ -93,6 +95,13 @@ std::vector<DeviceConfig> parseConfig(std::istream& text) {
         setKey(devices.back(), trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
     }
     return devices;
+}
+
+std::string lockFolder() {
+    const std::string path = configPath();
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return "/tmp";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::vector<DeviceConfig> loadConfig() {

@@ -19,7 +19,11 @@ std::optional<std::string> onlyIf(bool set, std::string value) {
 
 ServiceProcess::ServiceProcess(Options options) {
     QDir().mkpath(QString::fromStdString(logs()));
-    pravolix::test::writeFile(folder_.file("sim.conf"), options.simConfig);
+    simConfigPath_ = options.simConfigPath;
+    if (simConfigPath_.empty()) {
+        simConfigPath_ = folder_.file("sim.conf");
+        pravolix::test::writeFile(simConfigPath_, options.simConfig);
+    }
     std::string settings = options.settings;
     // The logs and the viewers' socket in the test's own folder, so services run side by side.
     std::string own;
@@ -35,7 +39,7 @@ ServiceProcess::ServiceProcess(Options options) {
     pravolix::test::ChildProcess::Options child;
     child.environment = {
         {"NOTIFY_SOCKET", notify_.path()},
-        {"PRAVOLIX_SIM_CONFIG", folder_.file("sim.conf")},
+        {"PRAVOLIX_SIM_CONFIG", simConfigPath_},
         {"LD_LIBRARY_PATH", onlyIf(options.useSim, PRAVOLIX_SIM_DIR)},
         {"CREDENTIALS_DIRECTORY",
          onlyIf(!options.credentialsFolder.empty(), options.credentialsFolder)},

@@ -311,5 +311,25 @@ TEST(ViewerSocketAloneTest, AStaleSocketIsReplacedAnyOtherFileIsLeftAndStopsTheS
     EXPECT_EQ(pravolix::test::readFile(plain), "keep me\n");
 }
 
+TEST(SimulatedMonitorTest, ASecondProgramOverTheSameMonitorsCannotOpenThemUntilTheFirstEnds) {
+    ServiceProcess first(run(kTwoMonitors, kFast));
+    ASSERT_TRUE(first.notify().waitFor("READY=1", 5s)) << first.journal();
+    ServiceProcess::Options options = run("", kFast);
+    options.simConfigPath = first.simConfigPath();
+    ServiceProcess second(options);
+    ASSERT_TRUE(second.notify().waitFor("READY=1", 5s)) << second.journal();
+    for (const char* serial : {"PV000001", "PV000002"})
+        EXPECT_TRUE(
+            second.waitForJournal(std::string(serial) + ": the monitor cannot be opened", 2s))
+            << second.journal();
+    EXPECT_EQ(countOf(second.journal(), ": monitoring"), 0u) << second.journal();
+
+    // Once the first lets go, the second's next scan takes them.
+    first.signal(SIGTERM);
+    ASSERT_TRUE(first.waitForExit(3s));
+    EXPECT_TRUE(second.waitForJournal("PV000001: monitoring", 5s)) << second.journal();
+    EXPECT_TRUE(second.waitForJournal("PV000002: monitoring", 5s)) << second.journal();
+}
+
 }  // namespace
 }  // namespace pravolix::service::test
