@@ -20,9 +20,9 @@ bool LineFramer::append(const char* data, std::size_t size) {
                                       : static_cast<std::size_t>(buffer_.size());
         const std::size_t length = end - from + (found ? 1 : 0);
         if (length > max_ || (!found && length >= max_)) {
+            // The lines before it still come out; nothing after.
             overflowed_ = true;
-            buffer_.clear();
-            start_ = 0;
+            buffer_.truncate(static_cast<qsizetype>(from));
             return false;
         }
         if (!found) break;
@@ -32,7 +32,6 @@ bool LineFramer::append(const char* data, std::size_t size) {
 }
 
 std::optional<QByteArray> LineFramer::next() {
-    if (overflowed_) return std::nullopt;
     const std::size_t size = static_cast<std::size_t>(buffer_.size());
     if (start_ >= size) return std::nullopt;
     const void* found = std::memchr(buffer_.constData() + start_, '\n', size - start_);

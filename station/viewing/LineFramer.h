@@ -7,8 +7,9 @@
 namespace pravolix {
 
 // Cuts a byte stream into lines ended by "\n". A line longer than the limit
-// (its newline included) spoils the stream: nothing more comes out, so a
-// peer cannot make us hold more than the limit however it sends.
+// (its newline included) spoils the stream: the lines before it still come
+// out, nothing after it, so a peer cannot make us hold more than the limit
+// however it sends.
 class LineFramer {
 public:
     explicit LineFramer(std::size_t maxLineBytes) : max_(maxLineBytes) {}
