@@ -29,11 +29,16 @@ ServiceProcess::ServiceProcess(Options options) {
     std::string own;
     if (settings.find("LogDir") == std::string::npos) own += "LogDir=" + logs() + "\n";
     if (settings.find("Socket") == std::string::npos) own += "Socket=" + socketPath() + "\n";
+    // At the end of the section, so the lines a test's file numbers stay where they are.
     const std::size_t section = settings.find("[Service]\n");
-    if (section == std::string::npos)
+    if (section == std::string::npos) {
         settings += "\n[Service]\n" + own;
-    else
-        settings.insert(section + std::string("[Service]\n").size(), own);
+    } else {
+        std::size_t end = settings.find("\n[", section);
+        end = end == std::string::npos ? settings.size() : end + 1;
+        if (end > 0 && settings[end - 1] != '\n') settings.insert(end++, "\n");
+        settings.insert(end, own);
+    }
     pravolix::test::writeFile(settingsPath(), settings);
 
     pravolix::test::ChildProcess::Options child;
