@@ -158,9 +158,10 @@ TEST_P(HostileViewerTest, RequestsKeepTheirBeatMemoryStaysAndNoReadingIsLost) {
         // The request out when the service stopped may go unanswered.
         EXPECT_GE(logged + 1, times.size()) << "PV00000" << i;
     }
-    if (GetParam().journalLine)
+    if (GetParam().journalLine) {
         EXPECT_NE(service.journal().find(GetParam().journalLine), std::string::npos)
             << service.journal().substr(0, 4000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, HostileViewerTest,
