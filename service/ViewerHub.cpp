@@ -69,6 +69,11 @@ void ViewerHub::close() {
 
 void ViewerHub::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (viewers_.size() >= kMaxViewers) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         PeerCredentials peer;
         try {
             peer = peerCredentials(static_cast<int>(socket->socketDescriptor()));

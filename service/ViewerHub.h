@@ -30,6 +30,10 @@ public:
                                        const PeerCredentials& peer, std::function<void()> done)>;
     // Now, in ms since the epoch: the day of history counts back from it.
     using Clock = std::function<std::int64_t()>;
+    // Viewers served at once; each holds up to two 16 KiB socket buffers, so a
+    // crowd that comes and goes cannot swell the service. Those over it are
+    // closed at once.
+    static constexpr std::size_t kMaxViewers = 64;
 
     ViewerHub(std::string path, Command command, Clock clock, QObject* parent = nullptr);
     ~ViewerHub() override;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ServiceProcess.h"
+#include "ThreadFigures.h"
 #include "ViewerClient.h"
 
 namespace {
@@ -24,17 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using pravolix::service::test::ServiceProcess;
 using pravolix::service::test::ViewerClient;
-
-long long cpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long ticks = 0;
-    for (int i = 3; fields >> field && i <= 15; ++i)
-        if (i == 14 || i == 15) ticks += std::stoll(field);
-    return ticks;
-}
 
 struct Figures {
     double cpuPercent = 0;
@@ -77,9 +67,9 @@ Figures runOnce(int seconds, int viewers) {
             figures.delaysMs.insert(figures.delaysMs.end(), delays.begin(), delays.end());
         });
     service.notify().collect(2s);  // past the start
-    const long long before = cpuTicks(service.pid());
+    const long long before = pravolix::bench::cpuTicks(service.pid());
     service.notify().collect(std::chrono::seconds(seconds));
-    const long long ticks = cpuTicks(service.pid()) - before;
+    const long long ticks = pravolix::bench::cpuTicks(service.pid()) - before;
     stop = true;
     for (std::thread& watcher : watchers) watcher.join();
     figures.cpuPercent = 100.0 * ticks / sysconf(_SC_CLK_TCK) / seconds;

@@ -100,8 +100,12 @@ std::vector<Clock::rep> requestTimes(const std::string& path) {
 
 std::size_t records(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     std::size_t lines = 0;
-    for (std::string line; std::getline(file, line);) ++lines;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2))
+        ++lines;
     return lines >= 7 ? lines - 7 : 0;  // after the header's seven lines
 }
 
@@ -136,6 +140,8 @@ TEST_P(HostileViewerTest, RequestsKeepTheirBeatMemoryStaysAndNoReadingIsLost) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->stations.size(), static_cast<std::size_t>(kStations));
 
+    // The requests asked up to `until` answered and logged before the stop.
+    std::this_thread::sleep_for(1s);
     service.signal(SIGTERM);
     ASSERT_TRUE(service.waitForExit(3s));
     EXPECT_EQ(service.exitCode(), 0);
@@ -155,8 +161,11 @@ TEST_P(HostileViewerTest, RequestsKeepTheirBeatMemoryStaysAndNoReadingIsLost) {
         EXPECT_LE(largestMs, 200) << "PV00000" << i;
         const std::size_t logged =
             records(service.logs() + "/PRAVOLIX_PV00000" + std::to_string(i) + "_" + day + ".txt");
-        // The request out when the service stopped may go unanswered.
-        EXPECT_GE(logged + 1, times.size()) << "PV00000" << i;
+        // Every request asked before the hostile viewer stopped was answered
+        // and logged well before the service was stopped.
+        const auto asked = static_cast<std::size_t>(std::count_if(
+            times.begin(), times.end(), [until](Clock::rep at) { return at <= until; }));
+        EXPECT_GE(logged, asked) << "PV00000" << i;
     }
     if (GetParam().journalLine) {
         EXPECT_NE(service.journal().find(GetParam().journalLine), std::string::npos)
