@@ -220,6 +220,20 @@ TEST_F(ViewerSocketTest, ALineOverTheLimitDropsOnlyThatViewer) {
     EXPECT_TRUE(other->next(Type::Status, 2s));
 }
 
+TEST_F(ViewerSocketTest, ViewersOverTheLimitAreClosedAtOnceTheOthersStay) {
+    std::vector<std::unique_ptr<ViewerClient>> crowd;
+    for (std::size_t i = 0; i < 64; ++i) crowd.push_back(viewer());
+    ViewerClient over(service_.socketPath());
+    EXPECT_TRUE(over.closedWithin(2s));
+    crowd.front()->request({Op::Status, {}, ""});
+    EXPECT_TRUE(crowd.front()->next(Type::Status, 2s));
+    // One leaves: there is room again.
+    crowd.pop_back();
+    std::this_thread::sleep_for(200ms);
+    ViewerClient next(service_.socketPath());
+    EXPECT_TRUE(next.next(Type::Hello, 2s));
+}
+
 TEST_F(ViewerSocketTest, TheSocketIsOpenToAllAndTheServiceStopsCleanly) {
     struct stat found {};
     ASSERT_EQ(::stat(service_.socketPath().c_str(), &found), 0);
