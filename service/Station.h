@@ -18,6 +18,7 @@
 #include "ReadingRecorder.h"
 #include "ServiceConfig.h"
 #include "StationMailer.h"
+#include "StationNews.h"
 #include "StationReport.h"
 
 namespace pravolix::service {
@@ -53,6 +54,12 @@ public:
     // "offline" within `budget`.
     void stop(std::chrono::milliseconds budget);
 
+    // Where the station's news for the viewers goes (on this thread; the
+    // callee hands it over); tells how it stands at once.
+    void setViewerNews(std::function<void(const StationNews&)> news);
+    // A viewer's stop or start of the requests, one journal line naming `who`.
+    void setRequests(bool on, const std::string& who);
+
     MonitorSession& session() { return *session_; }
     const DailyLog& log() const { return log_; }
 
@@ -70,6 +77,7 @@ private:
     void write(const TakenReading& reading, bool stateChanged) override;
     std::string failureKind(const QString& message) const;
     void publishState();
+    void tellViewers(const std::optional<TakenReading>& reading = std::nullopt);
     QString name() const { return QString::fromStdString(serial_); }
 
     std::string serial_;
@@ -83,6 +91,8 @@ private:
     PlantNetworkSettings network_;
     std::shared_ptr<StationReport> report_;
     std::shared_ptr<RepeatedFailures> failures_;
+    std::function<void(const StationNews&)> viewerNews_;
+    std::optional<TakenReading> lastReading_;
     QTimer resume_;
     bool warning_ = false;
     bool fault_ = false;

@@ -147,6 +147,7 @@ Status FT_OpenEx(void* arg, std::uint32_t flags, Handle* handle) {
     for (SimMonitor* monitor : attachedMonitors()) {
         if (monitor->config().serial != serial) continue;
         if (!monitor->config().openable || monitor->isOpen) return kDeviceNotOpened;
+        if (!monitor->claim(pravolix::sim::lockFolder())) return kDeviceNotOpened;
         monitor->isOpen = true;
         *handle = monitor;
         return kOk;
@@ -159,6 +160,7 @@ Status FT_Close(Handle handle) {
     SimMonitor* monitor = openMonitor(handle);
     if (!monitor) return kInvalidHandle;
     monitor->isOpen = false;
+    monitor->release();
     return kOk;
 }
 

@@ -66,6 +66,8 @@ void setKey(DeviceConfig& device, const std::string& key, const std::string& val
         device.hangSeconds = integer(value, device.hangSeconds);
     else if (key == "value_file")
         device.valueFile = value;
+    else if (key == "request_log")
+        device.requestLog = value;
 }
 
 std::string configPath() {
@@ -95,6 +97,13 @@ std::vector<DeviceConfig> parseConfig(std::istream& text) {
         setKey(devices.back(), trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
     }
     return devices;
+}
+
+std::string lockFolder() {
+    const std::string path = configPath();
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return "/tmp";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::vector<DeviceConfig> loadConfig() {

@@ -36,6 +36,8 @@ struct DeviceConfig {
     int hangSeconds = 0;
     // file: each reading is the integer this file holds when it is asked for.
     std::string valueFile;
+    // Each "R" appends its steady-clock time in nanoseconds here, one a line.
+    std::string requestLog;
 };
 
 // Reads "[device]" sections of key = value lines; '#' and ';' start comments.
@@ -44,5 +46,10 @@ std::vector<DeviceConfig> parseConfig(std::istream& text);
 // PRAVOLIX_SIM_CONFIG when set, else ftd2xx-sim.conf beside this library.
 // No file gives the one default monitor.
 std::vector<DeviceConfig> loadConfig();
+
+// Where the devices' lock files lie: the configuration file's folder, so
+// programs over one configuration share its devices, as programs on one PC
+// share the real ones.
+std::string lockFolder();
 
 }  // namespace pravolix::sim

@@ -1,5 +1,9 @@
 #include "SimMonitor.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -59,6 +63,10 @@ void SimMonitor::runCommand(const std::string& command) {
     if (command == "V") {
         answer("PRAVOLIX SIM 1.0");
     } else if (command == "R") {
+        if (!config_.requestLog.empty()) {
+            std::ofstream log(config_.requestLog, std::ios::app);
+            log << Clock::now().time_since_epoch().count() << '\n';
+        }
         if (!unplugOver_ && !unpluggedUntil_ && readingsSent_ == config_.unplugAfter) {
             unplug();
             return;
@@ -89,6 +97,7 @@ bool SimMonitor::staysSilent() {
 void SimMonitor::unplug() {
     unpluggedUntil_ = Clock::now() + std::chrono::seconds(config_.unplugSeconds);
     isOpen = false;
+    release();
     replies_.clear();
     commandText_.clear();
 }
@@ -149,6 +158,27 @@ std::string SimMonitor::garbageLine() {
     }
     std::shuffle(line.begin(), line.end(), random_);
     return line;
+}
+
+}  // namespace pravolix::sim
+
+namespace pravolix::sim {
+
+bool SimMonitor::claim(const std::string& lockFolder) {
+    const std::string path = lockFolder + "/ftd2xx-sim-" + config_.serial + ".lock";
+    lockFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A folder we may not write in locks nothing: the device opens as before.
+    if (lockFd_ < 0) return true;
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
+    ::close(lockFd_);
+    lockFd_ = -1;
+    return false;
+}
+
+void SimMonitor::release() {
+    if (lockFd_ < 0) return;
+    ::close(lockFd_);
+    lockFd_ = -1;
 }
 
 }  // namespace pravolix::sim

@@ -23,6 +23,10 @@ public:
 
     const DeviceConfig& config() const { return config_; }
     bool isOpen = false;
+    // Holds the device against other processes, as the vendor driver does;
+    // false when another one holds it.
+    bool claim(const std::string& lockFolder);
+    void release();
     // False while pulled out; plugging back in happens here, when its time has come.
     bool attached();
 
@@ -53,6 +57,7 @@ private:
     std::string garbageLine();
 
     DeviceConfig config_;
+    int lockFd_ = -1;
     std::string commandText_;
     std::deque<Reply> replies_;
     std::optional<Clock::time_point> firstRequest_;

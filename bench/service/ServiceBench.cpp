@@ -29,24 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// User plus system time of `pid`, in clock ticks.
-long long cpuTicks(qint64 pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long utime = 0;
-    long long stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14) utime = std::stoll(field);
-        if (i == 15) {
-            stime = std::stoll(field);
-            break;
-        }
-    }
-    return utime + stime;
-}
-
 long long residentKb(qint64 pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
@@ -132,12 +114,12 @@ Round runOnce(int seconds, bool publishing) {
     // the service's main thread in sd_notify.
     notify.collect(2s);
     const auto pid = static_cast<pid_t>(service.processId());
-    const long long ticksBefore = cpuTicks(pid);
+    const long long ticksBefore = pravolix::bench::cpuTicks(pid);
     const long long linesBefore = loggedLines(folder.path());
     const auto threadsBefore = pravolix::bench::threadGroups(pid);
     const auto measureFrom = Clock::now();
     notify.collect(std::chrono::seconds(seconds));
-    const long long ticks = cpuTicks(pid) - ticksBefore;
+    const long long ticks = pravolix::bench::cpuTicks(pid) - ticksBefore;
     const auto threads =
         pravolix::bench::threadGroupsSince(threadsBefore, pravolix::bench::threadGroups(pid));
     const double wall = std::chrono::duration<double>(Clock::now() - measureFrom).count();

@@ -13,6 +13,24 @@
 // often each thread went to sleep, grouped by kind of thread.
 namespace pravolix::bench {
 
+// User plus system time of `pid`, in clock ticks.
+inline long long cpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long utime = 0;
+    long long stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14) utime = std::stoll(field);
+        if (i == 15) {
+            stime = std::stoll(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
 struct ThreadUse {
     double runNs = 0;
     double sleeps = 0;  // voluntary context switches: one a wake-up

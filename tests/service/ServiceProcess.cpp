@@ -19,16 +19,32 @@ std::optional<std::string> onlyIf(bool set, std::string value) {
 
 ServiceProcess::ServiceProcess(Options options) {
     QDir().mkpath(QString::fromStdString(logs()));
-    pravolix::test::writeFile(folder_.file("sim.conf"), options.simConfig);
+    simConfigPath_ = options.simConfigPath;
+    if (simConfigPath_.empty()) {
+        simConfigPath_ = folder_.file("sim.conf");
+        pravolix::test::writeFile(simConfigPath_, options.simConfig);
+    }
     std::string settings = options.settings;
-    if (settings.find("LogDir") == std::string::npos)
-        settings += "\n[Service]\nLogDir=" + logs() + "\n";
+    // The logs and the viewers' socket in the test's own folder, so services run side by side.
+    std::string own;
+    if (settings.find("LogDir") == std::string::npos) own += "LogDir=" + logs() + "\n";
+    if (settings.find("Socket") == std::string::npos) own += "Socket=" + socketPath() + "\n";
+    // At the end of the section, so the lines a test's file numbers stay where they are.
+    const std::size_t section = settings.find("[Service]\n");
+    if (section == std::string::npos) {
+        settings += "\n[Service]\n" + own;
+    } else {
+        std::size_t end = settings.find("\n[", section);
+        end = end == std::string::npos ? settings.size() : end + 1;
+        if (end > 0 && settings[end - 1] != '\n') settings.insert(end++, "\n");
+        settings.insert(end, own);
+    }
     pravolix::test::writeFile(settingsPath(), settings);
 
     pravolix::test::ChildProcess::Options child;
     child.environment = {
         {"NOTIFY_SOCKET", notify_.path()},
-        {"PRAVOLIX_SIM_CONFIG", folder_.file("sim.conf")},
+        {"PRAVOLIX_SIM_CONFIG", simConfigPath_},
         {"LD_LIBRARY_PATH", onlyIf(options.useSim, PRAVOLIX_SIM_DIR)},
         {"CREDENTIALS_DIRECTORY",
          onlyIf(!options.credentialsFolder.empty(), options.credentialsFolder)},

@@ -20,6 +20,8 @@ class ServiceProcess {
 public:
     struct Options {
         std::string simConfig;
+        // An existing file instead of `simConfig`: another program's simulated monitors.
+        std::string simConfigPath;
         std::string settings;
         std::chrono::milliseconds watchdog{0};
         std::vector<std::string> arguments;
@@ -33,6 +35,8 @@ public:
     std::string folder() const { return folder_.path(); }
     std::string logs() const { return folder_.file("logs"); }
     std::string settingsPath() const { return folder_.file("pravolix.ini"); }
+    std::string simConfigPath() const { return simConfigPath_; }
+    std::string socketPath() const { return folder_.file("pravolixd.sock"); }
     NotifySocket& notify() { return notify_; }
     std::string journal() const;
     // Waits until the journal holds `text`.
@@ -46,6 +50,7 @@ public:
 private:
     pravolix::test::TempDir folder_;
     NotifySocket notify_;
+    std::string simConfigPath_;
     std::unique_ptr<pravolix::test::ChildProcess> process_;
 };
 
