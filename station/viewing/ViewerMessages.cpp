@@ -1,0 +1,347 @@
+#include "ViewerMessages.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "PublishingValues.h"
+
+namespace pravolix {
+
+namespace {
+
+constexpr std::array<std::pair<ViewerRequest::Op, const char*>, 5> kOps{{
+    {ViewerRequest::Op::Status, "status"},
+    {ViewerRequest::Op::Watch, "watch"},
+    {ViewerRequest::Op::History, "history"},
+    {ViewerRequest::Op::Stop, "stop"},
+    {ViewerRequest::Op::Start, "start"},
+}};
+
+constexpr std::array<ReadingState, 4> kStates{ReadingState::InitialDelay, ReadingState::VacuumOk,
+                                              ReadingState::VacuumWarning,
+                                              ReadingState::MonitorError};
+
+constexpr std::array<LinkState, 3> kLinks{LinkState::Answering, LinkState::NotAnswering,
+                                          LinkState::Lost};
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QByteArray line(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// Either error class, so the viewer's and the service's decoders share the checks.
+template <typename Error>
+QJsonObject parseObject(const QByteArray& text) {
+    QByteArray body = text;
+    if (body.endsWith('\n')) body.chop(1);
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw Error("not a JSON object");
+    return document.object();
+}
+
+template <typename Error>
+std::string stringField(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isString()) throw Error(std::string("\"") + key + "\" must be a string");
+    return value.toString().toStdString();
+}
+
+template <typename Error>
+std::string serialField(const QJsonObject& object, const char* key) {
+    std::string serial = stringField<Error>(object, key);
+    if (serial.empty()) throw Error(std::string("\"") + key + "\" must not be empty");
+    return serial;
+}
+
+template <typename Error>
+bool boolField(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isBool()) throw Error(std::string("\"") + key + "\" must be true or false");
+    return value.toBool();
+}
+
+template <typename Error>
+int integerValue(const QJsonValue& value, const char* key) {
+    const double number = value.toDouble(std::nan(""));
+    if (!value.isDouble() || std::trunc(number) != number ||
+        number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        throw Error(std::string("\"") + key + "\" must be a whole number");
+    return static_cast<int>(number);
+}
+
+template <typename Error>
+QDateTime timeValue(const QJsonValue& value) {
+    const QString text = value.toString();
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    // Without its offset a time means a different moment on every machine.
+    if (!value.isString() || !time.isValid() || time.timeSpec() == Qt::LocalTime)
+        throw Error("\"time\" must be an ISO 8601 time with its offset");
+    return time;
+}
+
+template <typename Error>
+ReadingState stateValue(const QJsonValue& value) {
+    for (ReadingState state : kStates)
+        if (value.isString() && value.toString().toStdString() == readingStateName(state))
+            return state;
+    throw Error("\"state\" must be one of initial-delay, ok, warning, error");
+}
+
+template <typename Error>
+ViewerRequest::Op opValue(const QJsonValue& value) {
+    if (!value.isString()) throw Error("\"op\" must be a string");
+    for (const auto& [op, name] : kOps)
+        if (value.toString() == QLatin1String(name)) return op;
+    throw Error("unknown op \"" + value.toString().left(64).toStdString() + "\"");
+}
+
+const char* opName(ViewerRequest::Op wanted) {
+    for (const auto& [op, name] : kOps)
+        if (op == wanted) return name;
+    return "status";
+}
+
+QJsonObject encodeTaken(const TakenReading& reading) {
+    return {{"time", qs(viewerTimeText(reading.time))},
+            {"value", reading.value},
+            {"text", qs(reading.text)},
+            {"state", qs(readingStateName(reading.state))}};
+}
+
+TakenReading decodeTaken(const QJsonObject& object) {
+    TakenReading reading;
+    reading.time = timeValue<BadViewerMessage>(object.value("time"));
+    reading.value = integerValue<BadViewerMessage>(object.value("value"), "value");
+    reading.text = stringField<BadViewerMessage>(object, "text");
+    reading.state = stateValue<BadViewerMessage>(object.value("state"));
+    return reading;
+}
+
+std::vector<TakenReading> decodeHistoryReadings(const QJsonValue& value) {
+    if (!value.isArray()) throw BadViewerMessage("\"readings\" must be a list");
+    std::vector<TakenReading> readings;
+    for (const QJsonValue& entry : value.toArray()) {
+        const QJsonArray triple = entry.toArray();
+        if (!entry.isArray() || triple.size() != 3)
+            throw BadViewerMessage("a history reading must be [time, value, state]");
+        TakenReading reading;
+        reading.time = timeValue<BadViewerMessage>(triple[0]);
+        reading.value = integerValue<BadViewerMessage>(triple[1], "value");
+        reading.text = std::to_string(reading.value);
+        reading.state = stateValue<BadViewerMessage>(triple[2]);
+        readings.push_back(std::move(reading));
+    }
+    return readings;
+}
+
+}  // namespace
+
+std::string stationStateName(const StationView& station) {
+    return station.last ? readingStateName(station.last->state) : "none";
+}
+
+std::string linkStateName(LinkState link) {
+    switch (link) {
+        case LinkState::NotAnswering:
+            return "no-reply";
+        case LinkState::Lost:
+            return "lost";
+        case LinkState::Answering:
+            break;
+    }
+    return "answering";
+}
+
+std::string viewerTimeText(const QDateTime& time) {
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    const QString zone = QString("%1%2:%3")
+                             .arg(offset < 0 ? '-' : '+')
+                             .arg(minutes / 60, 2, 10, QChar('0'))
+                             .arg(minutes % 60, 2, 10, QChar('0'));
+    return (time.toString("yyyy-MM-ddTHH:mm:ss.zzz") + zone).toStdString();
+}
+
+QByteArray encodeRequest(const ViewerRequest& request) {
+    QJsonObject object{{"op", opName(request.op)}};
+    if (request.op == ViewerRequest::Op::Watch) {
+        QJsonArray serials;
+        for (const std::string& serial : request.serials) serials.append(qs(serial));
+        object["serials"] = serials;
+    } else if (request.op != ViewerRequest::Op::Status) {
+        object["serial"] = qs(request.serial);
+    }
+    return line(object);
+}
+
+ViewerRequest decodeRequest(const QByteArray& text) {
+    const QJsonObject object = parseObject<BadViewerRequest>(text);
+    ViewerRequest request;
+    request.op = opValue<BadViewerRequest>(object.value("op"));
+    switch (request.op) {
+        case ViewerRequest::Op::Status:
+            break;
+        case ViewerRequest::Op::Watch: {
+            const QJsonValue serials = object.value("serials");
+            if (serials.isUndefined() || serials.isNull()) break;
+            if (!serials.isArray()) throw BadViewerRequest("\"serials\" must be a list of serials");
+            for (const QJsonValue& serial : serials.toArray()) {
+                if (!serial.isString() || serial.toString().isEmpty())
+                    throw BadViewerRequest("\"serials\" must be a list of serials");
+                request.serials.push_back(serial.toString().toStdString());
+            }
+            break;
+        }
+        case ViewerRequest::Op::History:
+        case ViewerRequest::Op::Stop:
+        case ViewerRequest::Op::Start:
+            request.serial = serialField<BadViewerRequest>(object, "serial");
+            break;
+    }
+    return request;
+}
+
+QJsonObject encodeStation(const StationView& station) {
+    if (station.gone) return {{"serial", qs(station.serial)}, {"gone", true}};
+    return {{"serial", qs(station.serial)},
+            {"state", qs(stationStateName(station))},
+            {"link", qs(linkStateName(station.link))},
+            {"requests", station.requests},
+            {"log", qs(station.log)},
+            {"summary", qs(station.summary)},
+            {"last", station.last ? QJsonValue(encodeTaken(*station.last)) : QJsonValue()}};
+}
+
+StationView decodeStation(const QJsonObject& object) {
+    StationView station;
+    station.serial = serialField<BadViewerMessage>(object, "serial");
+    if (object.value("gone").toBool(false)) {
+        station.gone = true;
+        return station;
+    }
+    const QJsonValue link = object.value("link");
+    bool known = false;
+    for (LinkState candidate : kLinks)
+        if (link.isString() && link.toString().toStdString() == linkStateName(candidate)) {
+            station.link = candidate;
+            known = true;
+        }
+    if (!known) throw BadViewerMessage("\"link\" must be one of answering, no-reply, lost");
+    station.requests = boolField<BadViewerMessage>(object, "requests");
+    station.log = stringField<BadViewerMessage>(object, "log");
+    station.summary = stringField<BadViewerMessage>(object, "summary");
+    const QJsonValue last = object.value("last");
+    if (last.isObject())
+        station.last = decodeTaken(last.toObject());
+    else if (!last.isNull())
+        throw BadViewerMessage("\"last\" must be a reading or null");
+    if (stringField<BadViewerMessage>(object, "state") != stationStateName(station))
+        throw BadViewerMessage("\"state\" must be the last reading's state");
+    return station;
+}
+
+QByteArray encodeReading(const ViewedReading& reading) {
+    QJsonObject object = encodeTaken(reading.reading);
+    object["type"] = "reading";
+    object["serial"] = qs(reading.serial);
+    return line(object);
+}
+
+ViewedReading decodeReading(const QByteArray& text) {
+    const QJsonObject object = parseObject<BadViewerMessage>(text);
+    if (object.value("type") != QLatin1String("reading"))
+        throw BadViewerMessage("not a reading line");
+    return {serialField<BadViewerMessage>(object, "serial"), decodeTaken(object)};
+}
+
+QByteArray encodeHello(const std::string& version, const std::string& user) {
+    return line({{"type", "hello"}, {"version", qs(version)}, {"user", qs(user)}});
+}
+
+QByteArray encodeRefusal() { return line({{"type", "refused"}, {"message", kRefusalText}}); }
+
+QByteArray encodeError(const std::string& message) {
+    return line({{"type", "error"}, {"message", qs(message)}});
+}
+
+QByteArray encodeStatus(const std::vector<StationView>& stations) {
+    QJsonArray list;
+    for (const StationView& station : stations) list.append(encodeStation(station));
+    return line({{"type", "status"}, {"stations", list}});
+}
+
+QByteArray encodeStationLine(const StationView& station) {
+    QJsonObject object = encodeStation(station);
+    object["type"] = "station";
+    return line(object);
+}
+
+QByteArray encodeHistory(const std::string& serial, const std::vector<TakenReading>& readings) {
+    QJsonArray list;
+    for (const TakenReading& reading : readings)
+        list.append(QJsonArray{qs(viewerTimeText(reading.time)), reading.value,
+                               qs(readingStateName(reading.state))});
+    return line({{"type", "history"}, {"serial", qs(serial)}, {"readings", list}});
+}
+
+QByteArray encodeHistoryEnd(const std::string& serial) {
+    return line({{"type", "history-end"}, {"serial", qs(serial)}});
+}
+
+QByteArray encodeDone(ViewerRequest::Op op, const std::string& serial) {
+    return line({{"type", "done"}, {"op", opName(op)}, {"serial", qs(serial)}});
+}
+
+ServiceMessage decodeServiceMessage(const QByteArray& text) {
+    const QJsonObject object = parseObject<BadViewerMessage>(text);
+    const QString type = object.value("type").toString();
+    ServiceMessage message;
+    if (type == "hello") {
+        message.type = ServiceMessage::Type::Hello;
+        message.version = stringField<BadViewerMessage>(object, "version");
+        message.user = stringField<BadViewerMessage>(object, "user");
+    } else if (type == "refused" || type == "error") {
+        message.type =
+            type == "refused" ? ServiceMessage::Type::Refused : ServiceMessage::Type::Error;
+        message.message = stringField<BadViewerMessage>(object, "message");
+    } else if (type == "status") {
+        message.type = ServiceMessage::Type::Status;
+        const QJsonValue stations = object.value("stations");
+        if (!stations.isArray()) throw BadViewerMessage("\"stations\" must be a list");
+        for (const QJsonValue& station : stations.toArray()) {
+            if (!station.isObject()) throw BadViewerMessage("a station must be an object");
+            message.stations.push_back(decodeStation(station.toObject()));
+        }
+    } else if (type == "reading") {
+        message.type = ServiceMessage::Type::Reading;
+        message.reading = decodeReading(text);
+    } else if (type == "station") {
+        message.type = ServiceMessage::Type::Station;
+        message.station = decodeStation(object);
+    } else if (type == "history") {
+        message.type = ServiceMessage::Type::History;
+        message.serial = serialField<BadViewerMessage>(object, "serial");
+        message.readings = decodeHistoryReadings(object.value("readings"));
+    } else if (type == "history-end") {
+        message.type = ServiceMessage::Type::HistoryEnd;
+        message.serial = serialField<BadViewerMessage>(object, "serial");
+    } else if (type == "done") {
+        message.type = ServiceMessage::Type::Done;
+        message.op = opValue<BadViewerMessage>(object.value("op"));
+        message.serial = serialField<BadViewerMessage>(object, "serial");
+    } else {
+        throw BadViewerMessage("unknown type \"" + type.left(64).toStdString() + "\"");
+    }
+    return message;
+}
+
+}  // namespace pravolix

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "MonitorState.h"
+#include "TakenReading.h"
+
+namespace pravolix {
+
+// The station service's viewer socket: one JSON object per line, both ways.
+inline constexpr const char* kDefaultSocketPath = "/run/pravolix/pravolixd.sock";
+// Root and this group's members may look and act.
+inline constexpr const char* kViewerGroup = "pravolix";
+// A viewer's line, newline included; a longer one drops the viewer.
+inline constexpr int kMaxViewerLineBytes = 4096;
+inline constexpr const char* kRefusalText =
+    "Only root and members of the group pravolix may use the station service";
+// At most this many readings go in one history line.
+inline constexpr int kHistoryReadingsPerLine = 500;
+
+// A viewer's line the service cannot take; the text goes back in an error line.
+class BadViewerRequest : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A service's line a viewer cannot take.
+class BadViewerMessage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ViewerRequest {
+    enum class Op { Status, Watch, History, Stop, Start };
+    Op op = Op::Status;
+    std::vector<std::string> serials;  // watch: empty is every station, also later ones
+    std::string serial;                // history, stop, start
+};
+
+// One judged reading of one station.
+struct ViewedReading {
+    std::string serial;
+    TakenReading reading;
+};
+
+// One station as a viewer sees it. Its state is its last reading's.
+struct StationView {
+    std::string serial;
+    LinkState link = LinkState::Answering;
+    bool requests = false;
+    std::string log;      // path of the day's log
+    std::string summary;  // the station's words on systemd's status line
+    std::optional<TakenReading> last;
+    bool gone = false;  // only in a pushed station line
+};
+
+// "initial-delay", "ok", "warning", "error", or "none" before the first reading.
+std::string stationStateName(const StationView& station);
+// "answering", "no-reply", "lost".
+std::string linkStateName(LinkState link);
+
+// The time with milliseconds and its UTC offset, e.g. 2026-12-17T10:14:07.123+01:00.
+std::string viewerTimeText(const QDateTime& time);
+
+// Whole lines, each ending in "\n".
+QByteArray encodeRequest(const ViewerRequest& request);
+// Takes one line with or without its "\n".
+ViewerRequest decodeRequest(const QByteArray& line);
+
+// STATION objects, as they stand in a status line.
+QJsonObject encodeStation(const StationView& station);
+StationView decodeStation(const QJsonObject& object);
+
+// {"type":"reading",...} lines.
+QByteArray encodeReading(const ViewedReading& reading);
+ViewedReading decodeReading(const QByteArray& line);
+
+// What the service sends, one line each.
+QByteArray encodeHello(const std::string& version, const std::string& user);
+QByteArray encodeRefusal();
+QByteArray encodeError(const std::string& message);
+QByteArray encodeStatus(const std::vector<StationView>& stations);
+QByteArray encodeStationLine(const StationView& station);  // {"type":"station",...}
+QByteArray encodeHistory(const std::string& serial, const std::vector<TakenReading>& readings);
+QByteArray encodeHistoryEnd(const std::string& serial);
+QByteArray encodeDone(ViewerRequest::Op op, const std::string& serial);
+
+// Any line the service sends, decoded; raises BadViewerMessage.
+struct ServiceMessage {
+    enum class Type { Hello, Refused, Error, Status, Reading, Station, History, HistoryEnd, Done };
+    Type type = Type::Error;
+    std::string version;                               // hello
+    std::string user;                                  // hello
+    std::string message;                               // refused, error
+    std::vector<StationView> stations;                 // status
+    ViewedReading reading;                             // reading
+    StationView station;                               // station
+    std::string serial;                                // history, history-end, done
+    ViewerRequest::Op op = ViewerRequest::Op::Status;  // done
+    std::vector<TakenReading> readings;                // history, oldest first
+};
+ServiceMessage decodeServiceMessage(const QByteArray& line);
+
+}  // namespace pravolix
