@@ -61,6 +61,7 @@ struct ServiceSettings {
     std::vector<std::string> Serials;  // empty: every monitor found
     std::string LogDir = "/var/lib/pravolix";
     std::uint32_t ReArm = 10;  // minutes at or below the warning level before the next e-mail
+    std::string Socket;        // the viewers' socket; empty: the service's default
 };
 
 // The Trend window's own section.

@@ -82,6 +82,7 @@ constexpr StrictRule kStrictRules[] = {
     {kService, "Serials", Kind::SerialList},
     {kService, "LogDir", Kind::AbsolutePath},
     {kService, "ReArm", Kind::Integer, 0, 10080},
+    {kService, "Socket", Kind::AbsolutePath},
 };
 
 // Why `value` is refused, or nothing.
@@ -253,6 +254,7 @@ ServiceSettings SettingsStore::loadService() const {
     service.Serials = commaList(readText(kService, "Serials"));
     if (std::string folder = readText(kService, "LogDir"); !folder.empty()) service.LogDir = folder;
     service.ReArm = static_cast<std::uint32_t>(readInteger(kService, "ReArm", 10));
+    service.Socket = readText(kService, "Socket");
     return service;
 }
 
