@@ -13,7 +13,14 @@ Service::Service(ServiceConfig config, Options options)
     : config_(std::move(config)),
       options_(std::move(options)),
       scanUnit_(options_.d2xx),
-      scanPort_(scanUnit_) {
+      scanPort_(scanUnit_),
+      hub_(
+          config_.service.Socket.empty() ? kDefaultSocketPath : config_.service.Socket,
+          [this](const std::string& serial, bool on, const PeerCredentials& peer,
+                 std::function<void()> done) {
+              return commandStation(serial, on, peer, std::move(done));
+          },
+          [] { return QDateTime::currentMSecsSinceEpoch(); }, this) {
     scanTimer_.setInterval(options_.scanEvery);
     connect(&scanTimer_, &QTimer::timeout, this, &Service::scan);
     statusTimer_.setInterval(options_.statusEvery);
@@ -31,6 +38,7 @@ Service::Service(ServiceConfig config, Options options)
 Service::~Service() { stop(std::chrono::milliseconds(2000)); }
 
 void Service::start() {
+    hub_.listen();
     scan();
     scanTimer_.start();
     statusTimer_.start();
@@ -66,6 +74,32 @@ void Service::addStation(const std::string& serial) {
             // On the station's thread: only hand the news over.
             news_.post([this, serial, success] { opened(serial, success); });
         });
+    stations_[serial]->post([this](Station& station) {
+        // On the station's thread: the news crosses as a value.
+        station.setViewerNews([this](const StationNews& news) {
+            news_.post([this, news] {
+                // A station that was never opened, or is gone, tells nobody.
+                if (stations_.count(news.view.serial) && !starting_.count(news.view.serial))
+                    hub_.news(news);
+            });
+        });
+    });
+}
+
+void Service::removeStation(const std::string& serial) {
+    stations_.erase(serial);
+    hub_.gone(serial);
+}
+
+bool Service::commandStation(const std::string& serial, bool on, const PeerCredentials& peer,
+                             std::function<void()> done) {
+    StationThread* thread = station(serial);
+    if (!thread) return false;
+    thread->post([this, on, who = peer.who(), done = std::move(done)](Station& station) {
+        station.setRequests(on, who);
+        news_.post(done);
+    });
+    return true;
 }
 
 void Service::opened(const std::string& serial, bool success) {
@@ -78,7 +112,7 @@ void Service::opened(const std::string& serial, bool success) {
         failures_->failed(
             "open:" + serial,
             QStringLiteral("%1: the monitor cannot be opened").arg(QString::fromStdString(serial)));
-        stations_.erase(serial);
+        removeStation(serial);
     }
     readyWhenAllStarted();
     sendStatus();
@@ -138,6 +172,7 @@ void Service::reload() {
                 Priority::Info,
                 QStringLiteral("%1 is no longer watched").arg(QString::fromStdString(it->first)));
             starting_.erase(it->first);
+            hub_.gone(it->first);
             it = stations_.erase(it);
         }
     }
@@ -152,6 +187,7 @@ StationThread* Service::station(const std::string& serial) {
 }
 
 bool Service::stop(std::chrono::milliseconds budget) {
+    hub_.close();
     scanTimer_.stop();
     statusTimer_.stop();
     watchdogTimer_.stop();

@@ -15,6 +15,7 @@
 #include "ServiceConfig.h"
 #include "StationThread.h"
 #include "ThreadInbox.h"
+#include "ViewerHub.h"
 
 namespace pravolix::service {
 
@@ -54,6 +55,9 @@ private:
     void readyWhenAllStarted();
     void sendStatus();
     void pingWatchdog();
+    void removeStation(const std::string& serial);
+    bool commandStation(const std::string& serial, bool on, const PeerCredentials& peer,
+                        std::function<void()> done);
 
     ServiceConfig config_;
     Options options_;
@@ -64,6 +68,7 @@ private:
     // A child: the stations' news, on this thread; outlives the stations.
     ThreadInbox news_{this};
     std::map<std::string, std::unique_ptr<StationThread>> stations_;
+    ViewerHub hub_;
     std::map<std::string, bool> starting_;
     // Serials already named in the journal: one that cannot be opened is
     // tried at every scan, but found only once.

@@ -34,6 +34,7 @@ Station::Station(std::string serial, d2xx::Functions d2xx, const ServiceConfig& 
         report_->setFault(false);
         session_->startMonitoring();
         publishState();
+        tellViewers();
     });
     connect(session_.get(), &MonitorSession::readingTaken, this, &Station::taken);
     connect(session_.get(), &MonitorSession::linkChanged, this, &Station::linkChanged);
@@ -88,6 +89,7 @@ bool Station::start() {
     session_->startMonitoring();
     journal(Priority::Info, name() + QStringLiteral(": monitoring"));
     publishState();
+    tellViewers();
     return true;
 }
 
@@ -112,6 +114,7 @@ void Station::taken(const TakenReading& reading) {
         journal(Priority::Notice, name() + QStringLiteral(": vacuum back at %1 mm Hg")
                                                .arg(QString::fromStdString(reading.text)));
     if (reading.state != ReadingState::MonitorError) warning_ = warning;
+    tellViewers(reading);
 }
 
 void Station::writeLog(const TakenReading& reading) {
@@ -143,6 +146,7 @@ void Station::linkChanged(LinkState link) {
             break;
     }
     publishState();
+    tellViewers();
 }
 
 void Station::faulted() {
@@ -153,6 +157,44 @@ void Station::faulted() {
                                         .arg(VacuumRule::kFaultThreshold));
     publishState();
     resume_.start(kResumeAfterFault);
+    tellViewers();
+}
+
+void Station::setViewerNews(std::function<void(const StationNews&)> news) {
+    viewerNews_ = std::move(news);
+    tellViewers();
+}
+
+void Station::setRequests(bool on, const std::string& who) {
+    // The operator's word stands over the pause after a fault.
+    resume_.stop();
+    if (on) {
+        fault_ = false;
+        report_->setFault(false);
+        session_->startMonitoring();
+    } else {
+        session_->stopMonitoring();
+    }
+    journal(Priority::Notice,
+            name() + QStringLiteral(": requests %1 by %2 through the viewer interface")
+                         .arg(on ? QStringLiteral("started") : QStringLiteral("stopped"),
+                              QString::fromStdString(who)));
+    publishState();
+    tellViewers();
+}
+
+void Station::tellViewers(const std::optional<TakenReading>& reading) {
+    if (!viewerNews_) return;
+    StationNews news;
+    news.view.serial = serial_;
+    news.view.link = session_->link();
+    news.view.requests = session_->timer1().enabled();
+    news.view.log = log_.pathFor(log_.day().isValid() ? log_.day() : QDate::currentDate());
+    news.view.summary = report_->summary().toStdString();
+    news.view.last = reading ? reading : lastReading_;
+    if (reading) lastReading_ = reading;
+    news.reading = reading;
+    viewerNews_(news);
 }
 
 void Station::publishState() {

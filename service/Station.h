@@ -16,6 +16,7 @@
 #include "Publisher.h"
 #include "ServiceConfig.h"
 #include "StationMailer.h"
+#include "StationNews.h"
 #include "StationReport.h"
 
 namespace pravolix::service {
@@ -49,6 +50,12 @@ public:
     // "offline" within `budget`.
     void stop(std::chrono::milliseconds budget);
 
+    // Where the station's news for the viewers goes (on this thread; the
+    // callee hands it over); tells how it stands at once.
+    void setViewerNews(std::function<void(const StationNews&)> news);
+    // A viewer's stop or start of the requests, one journal line naming `who`.
+    void setRequests(bool on, const std::string& who);
+
     MonitorSession& session() { return *session_; }
     const DailyLog& log() const { return log_; }
 
@@ -64,6 +71,7 @@ private:
     void faulted();
     void writeLog(const TakenReading& reading);
     void publishState();
+    void tellViewers(const std::optional<TakenReading>& reading = std::nullopt);
     QString name() const { return QString::fromStdString(serial_); }
 
     std::string serial_;
@@ -74,6 +82,8 @@ private:
     PlantNetworkSettings network_;
     std::shared_ptr<StationReport> report_;
     std::shared_ptr<RepeatedFailures> failures_;
+    std::function<void(const StationNews&)> viewerNews_;
+    std::optional<TakenReading> lastReading_;
     QTimer resume_;
     bool warning_ = false;
     bool fault_ = false;

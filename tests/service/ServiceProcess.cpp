@@ -21,8 +21,15 @@ ServiceProcess::ServiceProcess(Options options) {
     QDir().mkpath(QString::fromStdString(logs()));
     pravolix::test::writeFile(folder_.file("sim.conf"), options.simConfig);
     std::string settings = options.settings;
-    if (settings.find("LogDir") == std::string::npos)
-        settings += "\n[Service]\nLogDir=" + logs() + "\n";
+    // The logs and the viewers' socket in the test's own folder, so services run side by side.
+    std::string own;
+    if (settings.find("LogDir") == std::string::npos) own += "LogDir=" + logs() + "\n";
+    if (settings.find("Socket") == std::string::npos) own += "Socket=" + socketPath() + "\n";
+    const std::size_t section = settings.find("[Service]\n");
+    if (section == std::string::npos)
+        settings += "\n[Service]\n" + own;
+    else
+        settings.insert(section + std::string("[Service]\n").size(), own);
     pravolix::test::writeFile(settingsPath(), settings);
 
     pravolix::test::ChildProcess::Options child;

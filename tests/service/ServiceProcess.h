@@ -33,6 +33,7 @@ public:
     std::string folder() const { return folder_.path(); }
     std::string logs() const { return folder_.file("logs"); }
     std::string settingsPath() const { return folder_.file("pravolix.ini"); }
+    std::string socketPath() const { return folder_.file("pravolixd.sock"); }
     NotifySocket& notify() { return notify_; }
     std::string journal() const;
     // Waits until the journal holds `text`.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "ReadingHistory.h"
+#include "TakenReading.h"
+
+namespace pravolix::service {
+
+// One station's readings of the last day, 7 bytes each, for the viewers'
+// "history". Two runs of a day at most are held: once the newer run spans a
+// day, it becomes the older one and the oldest goes, so the store stays
+// between one and two days long without ever copying what it holds.
+class StationHistory {
+public:
+    static constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+
+    // Where a reader stands: the run, and the next reading in it.
+    struct Cursor {
+        std::uint64_t run = 0;
+        std::size_t index = 0;
+    };
+
+    void add(const TakenReading& reading);
+    // The first reading not older than `since` (ms since the epoch).
+    Cursor from(std::int64_t since) const;
+    // Up to `most` readings from `cursor` on, oldest first; moves the cursor
+    // past them. Empty once every reading has been taken.
+    std::vector<TakenReading> take(Cursor& cursor, std::size_t most) const;
+    std::size_t size() const;
+
+private:
+    struct Run {
+        std::uint64_t id;
+        ReadingHistory readings;
+    };
+    std::deque<Run> runs_;
+    std::uint64_t nextId_ = 1;
+};
+
+}  // namespace pravolix::service
