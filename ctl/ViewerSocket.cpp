@@ -25,7 +25,7 @@ std::string notRunning(const std::string& path) {
 
 }  // namespace
 
-ViewerSocket::ViewerSocket(const std::string& path) : path_(path) {
+ViewerSocket::ViewerSocket(const std::string& path) : path_(path), received_(kMaxReceivedLine) {
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof(address.sun_path))
@@ -60,12 +60,8 @@ void ViewerSocket::send(const std::string& line) {
 
 std::optional<std::string> ViewerSocket::readLine(const Wait& wait) {
     for (;;) {
-        if (const auto end = received_.find('\n'); end != std::string::npos) {
-            std::string line = received_.substr(0, end);
-            received_.erase(0, end + 1);
-            return line;
-        }
-        if (received_.size() > kMaxReceivedLine)
+        if (auto line = received_.next()) return line->toStdString();
+        if (received_.overflowed())
             throw ServiceFailed("pravolixd sent a line longer than " +
                                 std::to_string(kMaxReceivedLine) + " bytes");
         if (!fill(wait)) return std::nullopt;

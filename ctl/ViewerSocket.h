@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "LineFramer.h"
+
 namespace pravolix::ctl {
 
 // One connection to the service's viewer socket: lines out, lines in.
@@ -43,7 +45,7 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    std::string received_;
+    LineFramer received_;
 };
 
 }  // namespace pravolix::ctl

@@ -23,7 +23,9 @@ int boundSocket(const std::string& path, bool listening) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
     EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    if (listening) EXPECT_EQ(::listen(fd, 4), 0);
+    if (listening) {
+        EXPECT_EQ(::listen(fd, 4), 0);
+    }
     return fd;
 }
 
@@ -116,9 +118,10 @@ private:
             if (::poll(&ready, 1, 50) <= 0) continue;
             if (viewer < 0) {
                 viewer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (viewer >= 0 && !greeting_.empty())
+                if (viewer >= 0 && !greeting_.empty()) {
                     EXPECT_EQ(::write(viewer, greeting_.data(), greeting_.size()),
                               static_cast<ssize_t>(greeting_.size()));
+                }
             } else {
                 char ignored[256];
                 if (::read(viewer, ignored, sizeof ignored) <= 0) break;

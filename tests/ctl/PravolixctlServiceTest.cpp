@@ -95,7 +95,9 @@ TEST_F(PravolixctlWithService, WatchCountTwentyGivesTwentyReadingLinesThroughAPi
         const std::string serial = field[2];
         EXPECT_EQ(field[3], serial == "PV000001" ? "742" : "120") << line;
         EXPECT_EQ(field[4], "ok") << line;
-        if (lastOf.count(serial)) EXPECT_GE(time, lastOf[serial]) << line;
+        if (lastOf.count(serial)) {
+            EXPECT_GE(time, lastOf[serial]) << line;
+        }
         lastOf[serial] = time;
     }
     EXPECT_EQ(lastOf.size(), 2u) << "both monitors' readings";
