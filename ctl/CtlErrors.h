@@ -9,7 +9,8 @@ namespace pravolix::ctl {
 // main's one guard prints the message and returns the status.
 class CtlError : public std::runtime_error {
 public:
-    CtlError(const std::string& message, int status) : std::runtime_error(message), status_(status) {}
+    CtlError(const std::string& message, int status)
+        : std::runtime_error(message), status_(status) {}
     int status() const { return status_; }
 
 private:

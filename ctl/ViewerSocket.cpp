@@ -50,8 +50,7 @@ void ViewerSocket::send(const std::string& line) {
     const std::string bytes = line + "\n";
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t written =
-            ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t written = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) throw ServiceNotRunning("pravolixd went away");
         sent += static_cast<std::size_t>(written);

@@ -47,8 +47,8 @@ TEST_P(NothingAtTheSocket, SaysTheServiceIsNotRunningWithStatus3) {
     ASSERT_TRUE(run.finish(5s));
     EXPECT_EQ(run.exitCode(), 3);
     EXPECT_EQ(run.output(), "");
-    EXPECT_EQ(run.errors(), "pravolixctl: pravolixd is not running (nothing listens on " + socket +
-                                ")\n");
+    EXPECT_EQ(run.errors(),
+              "pravolixctl: pravolixd is not running (nothing listens on " + socket + ")\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,10 +75,8 @@ TEST_P(UsageThroughTheProgram, HelpAndVersionOnStandardOutputErrorsOnStandardErr
     CtlRun run(folder.file("none.sock"), GetParam().arguments);
     ASSERT_TRUE(run.finish(5s));
     EXPECT_EQ(run.exitCode(), GetParam().exitCode);
-    EXPECT_EQ(run.output().substr(0, GetParam().output.size()), GetParam().output)
-        << run.output();
-    EXPECT_EQ(run.errors().substr(0, GetParam().errors.size()), GetParam().errors)
-        << run.errors();
+    EXPECT_EQ(run.output().substr(0, GetParam().output.size()), GetParam().output) << run.output();
+    EXPECT_EQ(run.errors().substr(0, GetParam().errors.size()), GetParam().errors) << run.errors();
     EXPECT_TRUE(GetParam().output.empty() ? run.output().empty() : run.errors().empty());
 }
 
@@ -88,11 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"Help", {"--help"}, 0, "Usage: pravolixctl COMMAND", ""},
         Usage{"HelpOfACommand", {"watch", "-h"}, 0, "Usage: pravolixctl COMMAND", ""},
         Usage{"Version", {"--version"}, 0, std::string("pravolixctl ") + AppVersion + "\n", ""},
-        Usage{"NoCommand", {}, 2, "",
-              "pravolixctl: a command is missing\nTry 'pravolixctl --help' for more information.\n"},
+        Usage{
+            "NoCommand",
+            {},
+            2,
+            "",
+            "pravolixctl: a command is missing\nTry 'pravolixctl --help' for more information.\n"},
         Usage{"UnknownCommand", {"restart"}, 2, "", "pravolixctl: unknown command 'restart'\n"},
         Usage{"StopWithoutSerial", {"stop"}, 2, "", "pravolixctl: stop takes one serial number\n"},
-        Usage{"BadCount", {"watch", "--count", "many"}, 2, "",
+        Usage{"BadCount",
+              {"watch", "--count", "many"},
+              2,
+              "",
               "pravolixctl: --count takes a whole number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -160,12 +165,12 @@ TEST_P(NotTheService, EndsWithStatus1InsteadOfWaitingForGood) {
 
 INSTANTIATE_TEST_SUITE_P(
     , NotTheService,
-    ::testing::Values(
-        Impostor{"Silent", "", "pravolixctl: pravolixd at ", 7s},
-        Impostor{"NotJson", "SSH-2.0-OpenSSH_9.2\r\n",
-                 "pravolixctl: pravolixd sent a line this pravolixctl cannot read", 2s},
-        Impostor{"NoGreeting", "{\"type\":\"status\",\"stations\":[]}\n",
-                 "pravolixctl: pravolixd at ", 2s}),
+    ::testing::Values(Impostor{"Silent", "", "pravolixctl: pravolixd at ", 7s},
+                      Impostor{"NotJson", "SSH-2.0-OpenSSH_9.2\r\n",
+                               "pravolixctl: pravolixd sent a line this pravolixctl cannot read",
+                               2s},
+                      Impostor{"NoGreeting", "{\"type\":\"status\",\"stations\":[]}\n",
+                               "pravolixctl: pravolixd at ", 2s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

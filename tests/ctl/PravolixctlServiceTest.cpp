@@ -103,7 +103,8 @@ TEST_F(PravolixctlWithService, WatchCountTwentyGivesTwentyReadingLinesThroughAPi
     EXPECT_EQ(lastOf.size(), 2u) << "both monitors' readings";
 }
 
-class WatchUntilSignal : public PravolixctlWithService, public ::testing::WithParamInterface<int> {};
+class WatchUntilSignal : public PravolixctlWithService,
+                         public ::testing::WithParamInterface<int> {};
 
 TEST_P(WatchUntilSignal, LinesComeAtOnceOnlyForTheSerialAndTheSignalEndsWithStatus0) {
     CtlRun watch(socket(), {"watch", "PV000002"});

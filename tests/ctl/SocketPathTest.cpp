@@ -28,8 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"EnvironmentFirst", "/tmp/a/env.sock", "[Service]\nSocket=/srv/file.sock\n",
              "/tmp/a/env.sock"},
-        Case{"EmptyEnvironmentIsNone", "", "[Service]\nSocket=/srv/file.sock\n",
-             "/srv/file.sock"},
+        Case{"EmptyEnvironmentIsNone", "", "[Service]\nSocket=/srv/file.sock\n", "/srv/file.sock"},
         Case{"SettingsFile", nullptr, "[System]\nInterval=100\n[Service]\nSocket=/srv/file.sock\n",
              "/srv/file.sock"},
         Case{"NoSettingsFile", nullptr, nullptr, kDefaultSocketPath},
