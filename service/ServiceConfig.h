@@ -20,8 +20,6 @@ struct ServiceConfig {
     std::optional<std::string> mqttPassword;
 };
 
-inline constexpr const char* kDefaultConfigPath = "/etc/pravolix/pravolix.ini";
-
 // Reads the file strictly: raises BadSetting (file, line, key) for a bad value
 // and for an unreadable file. Then the passwords from the credentials.
 ServiceConfig loadServiceConfig(const std::string& path);

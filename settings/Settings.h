@@ -53,6 +53,9 @@ struct PlantNetworkSettings {
     static std::uint16_t defaultPort(MailTls tls) { return encrypted(tls) ? kTlsPort : kPlainPort; }
 };
 
+// The station service's settings file; pravolixctl reads it too.
+inline constexpr const char* kDefaultConfigPath = "/etc/pravolix/pravolix.ini";
+
 // The station service's own section.
 struct ServiceSettings {
     std::vector<std::string> Serials;  // empty: every monitor found

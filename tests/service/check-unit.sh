@@ -10,7 +10,9 @@ program=$2
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 sed "s#/usr/sbin/pravolixd#$program#" "$unit" >"$folder/pravolix.service"
-systemd-analyze verify "$folder/pravolix.service"
+# The man pages its Documentation= names come with the package;
+# scripts/test-package verifies the installed unit with them.
+systemd-analyze verify --man=no "$folder/pravolix.service"
 status=0
 systemd-analyze security --offline=true --threshold=39 --no-pager "$folder/pravolix.service" \
     >"$folder/security" || status=$?

@@ -1,0 +1,112 @@
+#include "CommandLine.h"
+
+#include <charconv>
+#include <map>
+
+#include "CtlErrors.h"
+
+namespace pravolix::ctl {
+
+namespace {
+
+const std::map<std::string, Command, std::less<>> kCommands = {
+    {"status", Command::Status},
+    {"watch", Command::Watch},
+    {"stop", Command::Stop},
+    {"start", Command::Start},
+};
+
+std::uint64_t countFrom(const std::string& text) {
+    std::uint64_t count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || count == 0)
+        throw UsageError("--count takes a whole number of readings from 1 up, not '" + text + "'");
+    return count;
+}
+
+void checkArguments(const Invocation& invocation, const std::string& name) {
+    const std::size_t given = invocation.serials.size();
+    switch (invocation.command) {
+        case Command::Status:
+            if (given != 0) throw UsageError("status takes no argument");
+            break;
+        case Command::Stop:
+        case Command::Start:
+            if (given != 1) throw UsageError(name + " takes one serial number");
+            break;
+        default:
+            break;
+    }
+    if (invocation.count && invocation.command != Command::Watch)
+        throw UsageError("--count belongs to watch");
+}
+
+}  // namespace
+
+Invocation parseCommandLine(const std::vector<std::string>& arguments) {
+    Invocation invocation;
+    std::optional<std::string> name;
+    bool help = false;
+    bool version = false;
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (!optionsEnd && argument.size() > 1 && argument[0] == '-') {
+            if (argument == "--") {
+                optionsEnd = true;
+            } else if (argument == "-h" || argument == "--help") {
+                help = true;
+            } else if (argument == "-v" || argument == "--version") {
+                version = true;
+            } else if (argument == "--count") {
+                if (i + 1 == arguments.size()) throw UsageError("--count needs a number");
+                invocation.count = countFrom(arguments[++i]);
+            } else if (argument.starts_with("--count=")) {
+                invocation.count = countFrom(argument.substr(8));
+            } else {
+                throw UsageError("unknown option '" + argument + "'");
+            }
+        } else if (!name) {
+            name = argument;
+        } else {
+            invocation.serials.push_back(argument);
+        }
+    }
+    // As the usual tools do: --help and --version win over everything else.
+    if (help) return Invocation{Command::Help, {}, {}};
+    if (version) return Invocation{Command::Version, {}, {}};
+    if (!name) throw UsageError("a command is missing");
+    const auto command = kCommands.find(*name);
+    if (command == kCommands.end()) throw UsageError("unknown command '" + *name + "'");
+    invocation.command = command->second;
+    for (const std::string& serial : invocation.serials)
+        if (serial.empty()) throw UsageError("an empty serial number");
+    checkArguments(invocation, *name);
+    return invocation;
+}
+
+std::string usageText() {
+    return "Usage: pravolixctl COMMAND [ARGUMENT...]\n"
+           "Asks the Pravolix station service, pravolixd, how its monitors are.\n"
+           "\n"
+           "Commands:\n"
+           "  status                      one line per monitor: serial and state\n"
+           "  watch [--count N] [SERIAL...]\n"
+           "                              one line per reading as it is taken\n"
+           "                              (all monitors when none is named),\n"
+           "                              until interrupted or N readings\n"
+           "  stop SERIAL                 stop the requests of one monitor\n"
+           "  start SERIAL                start them again\n"
+           "\n"
+           "Options:\n"
+           "  --count N                   with watch: end after N readings\n"
+           "  -h, --help                  show this help and exit\n"
+           "  -v, --version               show the version and exit\n"
+           "\n"
+           "The service's socket: $PRAVOLIX_SOCKET, else [Service] Socket in\n"
+           "/etc/pravolix/pravolix.ini, else /run/pravolix/pravolixd.sock.\n"
+           "Exit status: 0 done, 1 the service answered with an error,\n"
+           "2 usage error, 3 the service is not running, 4 refused.\n";
+}
+
+}  // namespace pravolix::ctl

@@ -1,0 +1,59 @@
+#include "Commands.h"
+
+#include "CtlErrors.h"
+#include "CtlLines.h"
+
+namespace pravolix::ctl {
+
+namespace {
+
+using Type = ServiceMessage::Type;
+
+// The answer of `type`, passing over anything else the service sends first.
+ServiceMessage awaitAnswer(ViewerSession& session, Type type) {
+    for (;;) {
+        ServiceMessage message = session.answer();
+        if (message.type == type) return message;
+    }
+}
+
+}  // namespace
+
+void LineOutput::write(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stream_);
+    std::fputc('\n', stream_);
+    std::fflush(stream_);
+}
+
+int showStatus(ViewerSession& session, LineOutput& output) {
+    session.ask({ViewerRequest::Op::Status, {}, {}});
+    const ServiceMessage status = awaitAnswer(session, Type::Status);
+    if (status.stations.empty()) std::fputs("pravolixd watches no monitor\n", stderr);
+    for (const StationView& station : status.stations) output.write(stationLine(station));
+    return 0;
+}
+
+int watchReadings(ViewerSession& session, const Invocation& invocation, const StopSignals& stops,
+                  LineOutput& output) {
+    session.ask({ViewerRequest::Op::Watch, invocation.serials, {}});
+    std::uint64_t shown = 0;
+    while (!stops.stopped() && (!invocation.count || shown < *invocation.count)) {
+        const auto message = session.next({std::nullopt, stops.waitMask()});
+        if (!message || message->type != Type::Reading) continue;
+        output.write(readingLine(message->reading));
+        ++shown;
+    }
+    return 0;
+}
+
+int switchRequests(ViewerSession& session, const Invocation& invocation) {
+    const bool stop = invocation.command == Command::Stop;
+    const std::string& serial = invocation.serials.front();
+    session.ask({stop ? ViewerRequest::Op::Stop : ViewerRequest::Op::Start, {}, serial});
+    for (;;) {
+        const ServiceMessage done = awaitAnswer(session, Type::Done);
+        if (done.serial == serial) return 0;
+    }
+}
+
+}  // namespace pravolix::ctl

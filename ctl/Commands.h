@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "CommandLine.h"
+#include "StopSignals.h"
+#include "ViewerSession.h"
+
+namespace pravolix::ctl {
+
+// Where the lines go: each one written through at once, so a pipe gets it
+// as it comes.
+class LineOutput {
+public:
+    explicit LineOutput(std::FILE* stream) : stream_(stream) {}
+    void write(const std::string& line);
+
+private:
+    std::FILE* stream_;
+};
+
+// Each returns the exit status; failures are raised (CtlErrors.h).
+int showStatus(ViewerSession& session, LineOutput& output);
+// Until `stops` asks the end or the count is reached.
+int watchReadings(ViewerSession& session, const Invocation& invocation, const StopSignals& stops,
+                  LineOutput& output);
+// stop or start, as the window's Stop Monitor and Monitor.
+int switchRequests(ViewerSession& session, const Invocation& invocation);
+
+}  // namespace pravolix::ctl

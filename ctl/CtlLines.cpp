@@ -1,0 +1,16 @@
+#include "CtlLines.h"
+
+#include "PublishingValues.h"
+
+namespace pravolix::ctl {
+
+std::string stationLine(const StationView& station) {
+    return station.serial + " " + station.summary;
+}
+
+std::string readingLine(const ViewedReading& reading) {
+    return viewerTimeText(reading.reading.time) + " " + reading.serial + " " +
+           std::to_string(reading.reading.value) + " " + readingStateName(reading.reading.state);
+}
+
+}  // namespace pravolix::ctl

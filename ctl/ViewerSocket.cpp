@@ -1,0 +1,93 @@
+#include "ViewerSocket.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "CtlErrors.h"
+
+namespace pravolix::ctl {
+
+namespace {
+
+// A history line holds up to 500 readings; a status line one entry per
+// station. Far more than that is not the service talking.
+constexpr std::size_t kMaxReceivedLine = 16 * 1024 * 1024;
+
+std::string notRunning(const std::string& path) {
+    return "pravolixd is not running (nothing listens on " + path + ")";
+}
+
+}  // namespace
+
+ViewerSocket::ViewerSocket(const std::string& path) : path_(path), received_(kMaxReceivedLine) {
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(address.sun_path))
+        throw ServiceFailed("The socket path '" + path + "' is too long for a Unix socket");
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) throw ServiceFailed(std::string("No socket: ") + std::strerror(errno));
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return;
+    const int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    if (error == ENOENT || error == ECONNREFUSED || error == ENOTDIR)
+        throw ServiceNotRunning(notRunning(path));
+    throw ServiceFailed("Cannot reach pravolixd at " + path + ": " + std::strerror(error));
+}
+
+ViewerSocket::~ViewerSocket() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void ViewerSocket::send(const std::string& line) {
+    const std::string bytes = line + "\n";
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t written = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) throw ServiceNotRunning("pravolixd went away");
+        sent += static_cast<std::size_t>(written);
+    }
+}
+
+std::optional<std::string> ViewerSocket::readLine(const Wait& wait) {
+    for (;;) {
+        if (auto line = received_.next()) return line->toStdString();
+        if (received_.overflowed())
+            throw ServiceFailed("pravolixd sent a line longer than " +
+                                std::to_string(kMaxReceivedLine) + " bytes");
+        if (!fill(wait)) return std::nullopt;
+    }
+}
+
+// Reads what is there once it comes; false when the wait ended first.
+bool ViewerSocket::fill(const Wait& wait) {
+    pollfd ready = {fd_, POLLIN, 0};
+    timespec timeout = {};
+    timespec* limit = nullptr;
+    if (wait.deadline) {
+        const auto left = std::max(Clock::duration::zero(), *wait.deadline - Clock::now());
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left);
+        timeout.tv_sec = static_cast<time_t>(nanoseconds.count() / 1000000000);
+        timeout.tv_nsec = static_cast<long>(nanoseconds.count() % 1000000000);
+        limit = &timeout;
+    }
+    const int result = ::ppoll(&ready, 1, limit, wait.signalMask);
+    if (result < 0 && errno == EINTR) return wait.signalMask == nullptr;
+    if (result == 0) return false;
+    char chunk[65536];
+    const ssize_t count = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (count <= 0) throw ServiceNotRunning("pravolixd went away");
+    received_.append(chunk, static_cast<std::size_t>(count));
+    return true;
+}
+
+}  // namespace pravolix::ctl
