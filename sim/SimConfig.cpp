@@ -100,6 +100,7 @@ std::vector<DeviceConfig> parseConfig(std::istream& text) {
 }
 
 std::string lockFolder() {
+    if (const char* folder = std::getenv("PRAVOLIX_SIM_LOCK_DIR"); folder && *folder) return folder;
     const std::string path = configPath();
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return "/tmp";

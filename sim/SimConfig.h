@@ -47,9 +47,9 @@ std::vector<DeviceConfig> parseConfig(std::istream& text);
 // No file gives the one default monitor.
 std::vector<DeviceConfig> loadConfig();
 
-// Where the devices' lock files lie: the configuration file's folder, so
-// programs over one configuration share its devices, as programs on one PC
-// share the real ones.
+// Where the devices' lock files lie: PRAVOLIX_SIM_LOCK_DIR, else the
+// configuration file's folder, so programs over one configuration share its
+// devices, as programs on one PC share the real ones.
 std::string lockFolder();
 
 }  // namespace pravolix::sim

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "../support/SimLockFolder.h"
+
 #ifdef PRAVOLIX_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -10,6 +12,7 @@ using TestApplication = QCoreApplication;
 
 // QtKeychain and the dialogs need an application object.
 int main(int argc, char** argv) {
+    giveSimulatedMonitorsALockFolder();
 #ifndef PRAVOLIX_TEST_OWN_BUS
     // No session bus: QtKeychain finds no credential store, as on the CI
     // machines, and a developer's real keyring stays untouched.
