@@ -14,18 +14,21 @@ TrendLauncher::TrendLauncher(Factory make, const Settings& settings, const Setti
 void TrendLauncher::follow(SessionControl& session, QObject* context) {
     QObject::connect(&session, &SessionControl::readingTaken, context,
                      [this](const TakenReading& reading) { addReading(reading); });
-    QObject::connect(&session, &SessionControl::connected, context, [this](const QString& serial) {
-        deviceSerial_ = serial;
-        if (part()) part()->setDeviceSerial(serial);
-    });
+    QObject::connect(&session, &SessionControl::connected, context,
+                     [this](const QString& serial) { setDeviceSerial(serial); });
     QObject::connect(&session, &SessionControl::stateChanged, context,
                      [this, &session](MonitorState state) {
                          if (state == MonitorState::Monitoring)
                              gaps_.runStarted(session.requestInterval());
                      });
     QObject::connect(&session, &SessionControl::linkChanged, context, [this](LinkState link) {
-        if (link != LinkState::Answering) gaps_.linkInterrupted();
+        if (link != LinkState::Answering) linkInterrupted();
     });
+}
+
+void TrendLauncher::setDeviceSerial(const QString& serial) {
+    deviceSerial_ = serial;
+    if (part()) part()->setDeviceSerial(serial);
 }
 
 void TrendLauncher::addReading(const TakenReading& reading) {

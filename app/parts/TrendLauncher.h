@@ -34,6 +34,10 @@ public:
     void follow(SessionControl& session, QObject* context);
 
     void addReading(const TakenReading& reading);
+    // The serial the Trend names and opens logs of.
+    void setDeviceSerial(const QString& serial);
+    // The monitor stopped answering or was lost: the next reading follows a gap.
+    void linkInterrupted() { gaps_.linkInterrupted(); }
     // The warning level in the settings has changed.
     void warningLevelChanged();
     // Empty for the process's current folder.
