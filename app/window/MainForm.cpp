@@ -17,6 +17,7 @@
 #include "ClickableLabel.h"
 #include "ListBox.h"
 #include "ProgramEnd.h"
+#include "ServiceSocketPath.h"
 #include "WindowPlacement.h"
 
 namespace pravolix {
@@ -57,6 +58,11 @@ TMainForm::TMainForm(MainFormEnvironment environment)
     wireHandlers();
     wireSession();
     FormCreate();
+    // Beside a station service the window looks through it; the window's
+    // own settings may name its socket, else the service's do.
+    service_ = std::make_unique<ServiceHold>(
+        serviceSocketPath({env_.iniPath, kDefaultConfigPath}), this);
+    wireService();
 }
 
 // The session ends first, on its own thread: what hangs on it (the plant
@@ -74,8 +80,10 @@ void TMainForm::showStatus(const QString& text) {
 
 void TMainForm::paintStatus() {
     const QString count = guard_.countText();
-    c_.sb1->showMessage(count.isEmpty() ? statusText_
-                                        : statusText_ + QStringLiteral(" | ") + count);
+    const QString whole = count.isEmpty() ? statusText_ : statusText_ + QStringLiteral(" | ") + count;
+    c_.sb1->showMessage(whole);
+    // A long text (a log's path, a failure) runs past the window's edge.
+    c_.sb1->setToolTip(whole);
 }
 
 void TMainForm::wireHandlers() {
@@ -216,7 +224,7 @@ void TMainForm::lb2MouseDown() {
 void TMainForm::lbKeyEnter() {
     // The lists keep one selection, so either list's Enter connects that monitor.
     guarded([&] {
-        if (control_->state() == MonitorState::NotConnected && c_.lb1->selectedRow() >= 0)
+        if (shownState() == MonitorState::NotConnected && c_.lb1->selectedRow() >= 0)
             BitBtn1Click();
     });
 }
@@ -228,13 +236,17 @@ void TMainForm::keepListsInStep(const ListBox* from, ListBox* to) {
 void TMainForm::ListMonitors() { control_->listMonitors(); }
 
 void TMainForm::paintMonitors(const std::vector<MonitorEntry>& monitors) {
-    c_.lb1->clear();
-    c_.lb2->clear();
-    for (const auto& monitor : monitors) {
-        c_.lb1->addRow(QString::fromLatin1(monitor.description));
-        c_.lb2->addRow(QString::fromLatin1(monitor.serial));
-    }
-    if (!std::exchange(connectWhenOne_, false) || c_.lb1->count() != 1) return;
+    local_ = monitors;
+    localListed_ = true;
+    paintLists();
+    connectWhenOne();
+}
+
+void TMainForm::connectWhenOne() {
+    // Where a service's socket is found, its stations are waited for too.
+    if (!connectWhenOne_ || !localListed_ || !service_->reach()) return;
+    connectWhenOne_ = false;
+    if (c_.lb1->count() != 1) return;
     guarded([&] {
         c_.lb1->selectRow(0);
         c_.lb2->selectRow(0);

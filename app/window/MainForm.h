@@ -11,6 +11,7 @@
 #include "MainFormControls.h"
 #include "MainFormEnvironment.h"
 #include "PlantNetworkLink.h"
+#include "ServiceHold.h"
 #include "SessionControl.h"
 #include "Settings.h"
 #include "SettingsStore.h"
@@ -64,6 +65,7 @@ public:
     // The settings as the window last loaded or saved them.
     const pravolix::Settings& settings() const { return settings_; }
     TrendLauncher& trend() { return *trend_; }
+    ServiceHold& service() { return *service_; }
     PlantNetworkLink& plantNetwork() { return *plantNetwork_; }
 
     void setVisible(bool visible) override;
@@ -80,6 +82,10 @@ private:
     void wireHandlers();
     void wireSession();
     void paintMonitors(const std::vector<MonitorEntry>& monitors);
+    // The local monitors and the service's stations in one list.
+    void paintLists();
+    // The first listing connects a single monitor, once both lists are in.
+    void connectWhenOne();
     // Once the session has closed (or did not answer in time): the rest of the close.
     void finishClose();
 
@@ -91,6 +97,16 @@ private:
     void paintLink(LinkState link);
     void paintWarningLevel();
 
+    // A station of the service, looked at (MainFormService.cpp).
+    void wireService();
+    bool attached() const { return !service_->attached().empty(); }
+    // The monitor the status bar names: the attached station's or the session's.
+    QString shownSerial() const;
+    MonitorState shownState() const;
+    void attachTo(const std::string& serial);
+    void paintAttached(const StationView& station);
+    void paintServiceReach();
+
     MainFormEnvironment env_;
     MainFormControls c_;
     SettingsStore store_;
@@ -98,6 +114,15 @@ private:
     std::unique_ptr<SessionControl> control_;
     std::unique_ptr<TrendLauncher> trend_;
     std::unique_ptr<PlantNetworkLink> plantNetwork_;
+    std::unique_ptr<ServiceHold> service_;
+    // The session's last listing, and what each row of the lists stands for.
+    std::vector<MonitorEntry> local_;
+    bool localListed_ = false;
+    struct ListedMonitor {
+        std::string serial;
+        bool viaService = false;
+    };
+    std::vector<ListedMonitor> listed_;
     bool shown_ = false;
     // The first listing connects a single monitor; the button's own connect
     // finishes its look when the session has answered.

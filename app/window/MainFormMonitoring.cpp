@@ -41,12 +41,17 @@ const QColor kStaleValueColour(128, 128, 128);
 void TMainForm::USBConnect() {
     const int row = c_.lb2->selectedRow();
     if (row < 0) throw std::runtime_error("No serial number is selected in the S/N list");
-    control_->connectTo(c_.lb2->item(row)->text().toLatin1().toStdString());
+    const ListedMonitor& monitor = listed_.at(static_cast<std::size_t>(row));
+    // A monitor the station service holds is looked at, never opened.
+    if (monitor.viaService)
+        attachTo(monitor.serial);
+    else
+        control_->connectTo(monitor.serial);
 }
 
 void TMainForm::BitBtn1Click() {
     guarded([&] {
-        switch (control_->state()) {
+        switch (shownState()) {
             case MonitorState::NotConnected:
                 c_.pc1->setCurrentIndex(kConnectPage);
                 if (c_.lb1->count() == 0) return;
@@ -64,10 +69,16 @@ void TMainForm::BitBtn1Click() {
                 return;
             case MonitorState::Connected:
                 c_.pc1->setCurrentIndex(kReadingPage);
-                control_->startMonitoring();
+                if (attached())
+                    service_->startRequests();
+                else
+                    control_->startMonitoring();
                 return;
             case MonitorState::Monitoring:
-                control_->stopMonitoring();
+                if (attached())
+                    service_->stopRequests();
+                else
+                    control_->stopMonitoring();
                 return;
         }
     });
@@ -117,7 +128,7 @@ void TMainForm::paintState(MonitorState state) {
 }
 
 void TMainForm::paintLink(LinkState link) {
-    const QString& serial = control_->deviceSerial();
+    const QString serial = shownSerial();
     const auto status = [&](const char* what) {
         showStatus(QStringLiteral("Pravolix S/N ") + serial + QString::fromLatin1(what));
     };
