@@ -9,12 +9,15 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <chrono>
 #include <iostream>
 #include <memory>
 #include <vector>
 
+#include "DaemonSessionBus.h"
 #include "FakeSessionBus.h"
 #include "MosquittoBroker.h"
 #include "ProgramChild.h"
@@ -222,6 +225,75 @@ TEST_P(CloseWithAThreadLetGo, EveryCloseEndsWithStatusZero) {
 INSTANTIATE_TEST_SUITE_P(, CloseWithAThreadLetGo,
                          ::testing::Values(StuckAtClose{"StuckForGood", 0},
                                            StuckAtClose{"BackAtTheClose", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A warning e-mail in flight when the window closes: its thread is let go at
+// the stop limit, and the program must end with status 0 whether the mail
+// server never answers or answers right at the close, as that thread wakes
+// inside Qt Network while the program ends. On a session bus of the test's,
+// the credential store answers with the password (a stand-in libsecret), so
+// the real mail part sends.
+struct MailServerAtClose {
+    const char* name;
+    bool answersAtTheClose;
+};
+
+class CloseWithAnEmailInFlight : public ::testing::TestWithParam<MailServerAtClose> {};
+
+TEST_P(CloseWithAnEmailInFlight, EveryCloseEndsWithStatusZero) {
+    constexpr int kCloses = 25;
+    TempDir busDir;
+    DaemonSessionBus bus(busDir.file("bus"));
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> held;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* client = server.nextPendingConnection()) held.push_back(client);
+    });
+    int closes = 0;
+    int crashes = 0;
+    qint64 longestEnd = 0;
+    for (int close = 0; close < kCloses; ++close) {
+        TempDir sim;
+        writeFile(sim.file("sim.conf"), "[device]\nserial = PV000001\nscenario = steady\nvalue = 50\n");
+        ProgramChild program(
+            "[System]\r\nInterval=200\r\n[Config]\r\nDelay=0\r\nWLevel=10\r\nUseEM=1\r\n"
+            "EMName=Lab\r\nEMAdd=alarm@lab.example\r\n[Mail]\r\nEMHost=127.0.0.1\r\nEMPort=" +
+                std::to_string(server.serverPort()) +
+                "\r\nEMUser=pump@lab.example\r\nEMFrom=monitor@lab.example\r\n",
+            {{"PRAVOLIX_SIM_CONFIG", sim.file("sim.conf")},
+             {"LD_LIBRARY_PATH", std::string(PRAVOLIX_ANSWERING_LIBSECRET_DIR) + ":" +
+                                     PRAVOLIX_SIM_DIR},
+             {"PRAVOLIX_TEST_STORED_PASSWORD", "s3cret"},
+             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + busDir.file("bus")}});
+        const std::size_t before = held.size();
+        const QString window = mappedWindow(program.pid(), 30000);
+        ASSERT_FALSE(window.isEmpty());
+        ASSERT_TRUE(monitorAndCollect(window, program.dir, 1)) << "Monitor did not work";
+        // The first reading is over the warning level: its e-mail's thread connects.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.size() > before; }, 10000))
+            << "no e-mail came to the server";
+        QElapsedTimer ending;
+        ending.start();
+        program.process->signal(SIGTERM);
+        if (GetParam().answersAtTheClose)
+            for (std::size_t i = before; i < held.size(); ++i)
+                held[i]->write("220 mail.lab.example ESMTP\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.process->waitForExit(std::chrono::milliseconds(0)); },
+                                    15000));
+        ++closes;
+        if (!program.process->exitedNormally() || program.process->exitCode() != 0) ++crashes;
+        longestEnd = std::max(longestEnd, ending.elapsed());
+    }
+    std::cout << "[ figures  ] " << closes << " closes with an e-mail in flight, " << crashes
+              << " not ending with status 0, longest end " << longestEnd << " ms\n";
+    EXPECT_EQ(closes, kCloses);
+    EXPECT_EQ(crashes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CloseWithAnEmailInFlight,
+                         ::testing::Values(MailServerAtClose{"ServerNeverAnswers", false},
+                                           MailServerAtClose{"ServerAnswersAtTheClose", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Dark pixels in the right part of the status bar, where a notice stands
