@@ -231,11 +231,11 @@ TEST_F(WindowBesideService, WithoutTheServiceInterfaceTheMonitorCannotBeOpened) 
     form->close();
 }
 
-// The monitor goes quiet for 2 s after 30 readings, and is pulled out for
-// 3 s after 60: the window shows what the service sees.
+// The monitor goes quiet for 5 s after 30 readings (3 s make No Reply), and
+// is pulled out for 3 s after 60: the window shows what the service sees.
 class TroubledMonitorBesideService : public WindowBesideService {
     std::string troubles() const override {
-        return "silent_after = 30\nsilent_seconds = 2\nunplug_after = 60\nunplug_seconds = 3\n";
+        return "silent_after = 30\nsilent_seconds = 5\nunplug_after = 60\nunplug_seconds = 3\n";
     }
 };
 
@@ -245,23 +245,25 @@ TEST_F(TroubledMonitorBesideService, NoReplyAndLostAreShownGreyedAndTheReadingsC
     ASSERT_TRUE(statusHolds(*form, "watched by the station service; its log: ", 5000));
     const auto valueColour = [&] { return c.lbpHValue->palette().color(QPalette::WindowText); };
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.lbWarning->text() == "No Reply"; }, 6000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.lbWarning->text() == "No Reply"; }, 10000))
+        << c.lbWarning->text().toStdString() << " | " << status(*form).toStdString() << "\n"
+        << service_->journal();
     EXPECT_TRUE(status(*form).endsWith(QStringLiteral("PV000001 not answering")))
         << status(*form).toStdString();
     EXPECT_EQ(valueColour(), QColor(128, 128, 128));
     EXPECT_EQ(c.lbpHValue->text(), QStringLiteral("40"));  // the last value stays, greyed
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.lbWarning->text() == "Vacuum OK"; }, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.lbWarning->text() == "Vacuum OK"; }, 5000));
     EXPECT_EQ(valueColour(), QColor(0, 0, 255));
     EXPECT_TRUE(statusHolds(*form, "watched by the station service; its log: ", 1000));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.lbWarning->text() == "Monitor Lost"; }, 6000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.lbWarning->text() == "Monitor Lost"; }, 10000));
     EXPECT_TRUE(status(*form).endsWith(QStringLiteral("PV000001 lost, looking for it")))
         << status(*form).toStdString();
     EXPECT_EQ(valueColour(), QColor(128, 128, 128));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c.lbWarning->text() == "Vacuum OK"; }, 10000))
-        << c.lbWarning->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.lbWarning->text() == "Vacuum OK"; }, 15000))
+        << c.lbWarning->text().toStdString() << " | " << status(*form).toStdString();
     EXPECT_TRUE(statusHolds(*form, "watched by the station service; its log: ", 1000));
     EXPECT_EQ(form->control().state(), MonitorState::NotConnected);
     form->close();
