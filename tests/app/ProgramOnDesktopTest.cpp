@@ -3,7 +3,10 @@
 // SIGHUP) closes it as the close button does, and a session bus that never
 // answers keeps neither the window nor Monitor waiting.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,6 +48,21 @@ QString mappedWindow(qint64 pid, int waitMs) {
             run(QStringLiteral("xdotool"),
                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                  QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Pravolix$")});
+        if (!found.isEmpty()) return found.split(QLatin1Char('\n')).first();
+        QTest::qWait(50);
+    } while (clock.elapsed() < waitMs);
+    return {};
+}
+
+// A window of the program named `title`, once mapped; empty when it is not within `wait`.
+QString mappedWindowNamed(qint64 pid, const char* title, int waitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        const QString found = run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(pid), QStringLiteral("--name"), QString::fromLatin1(title)});
         if (!found.isEmpty()) return found.split(QLatin1Char('\n')).first();
         QTest::qWait(50);
     } while (clock.elapsed() < waitMs);
@@ -295,6 +313,51 @@ INSTANTIATE_TEST_SUITE_P(, CloseWithAnEmailInFlight,
                          ::testing::Values(MailServerAtClose{"ServerNeverAnswers", false},
                                            MailServerAtClose{"ServerAnswersAtTheClose", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A log on a FIFO that is opened but never written, as a hung share: the
+// Trend's Cancel ends the wait, and the window's close then ends the program
+// within the stop limit, with status 0.
+TEST(TrendLogOnAFifo, CancelThenTheCloseEndsTheProgramWithinTwoSeconds) {
+    ProgramChild program("[System]\r\nInterval=200\r\n");
+    const std::string fifo = program.dir.file("PRAVOLIX_PV000001_261218.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const QString window = mappedWindow(program.pid(), 30000);
+    ASSERT_FALSE(window.isEmpty());
+    keys(window, "ctrl+t");
+    const QString trend = mappedWindowNamed(program.pid(), "^Pravolix Trend$", 10000);
+    ASSERT_FALSE(trend.isEmpty());
+    keys(trend, "alt+o");
+    const QString dialog = mappedWindowNamed(program.pid(), "Open", 10000);
+    ASSERT_FALSE(dialog.isEmpty());
+    QTest::qWait(500);
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                    QStringLiteral("20"), QString::fromStdString(fifo)});
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    // A writer that never writes: the program's reader is in, and waits for good.
+    int writer = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0;
+        },
+        10000))
+        << "the program did not open the log";
+    QTest::qWait(300);
+    keys(trend, "alt+c");
+    QTest::qWait(300);
+    QElapsedTimer ending;
+    ending.start();
+    program.process->signal(SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return program.process->waitForExit(std::chrono::milliseconds(0)); }, 10000));
+    const qint64 took = ending.elapsed();
+    ::close(writer);
+    std::cout << "[ figures  ] the close after Cancel on a FIFO log ended the program in " << took
+              << " ms\n";
+    EXPECT_LE(took, 2000);
+    EXPECT_TRUE(program.process->exitedNormally());
+    EXPECT_EQ(program.process->exitCode(), 0);
+}
 
 // Dark pixels in the right part of the status bar, where a notice stands
 // beside the connection text.
