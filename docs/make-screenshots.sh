@@ -94,3 +94,24 @@ if wanted "$@"; then
     import -window "$trend" "$root/docs/trend-long-span.png"
     finish
 fi
+
+# The window beside pravolixd on one PC: the service owns the monitor, the
+# window is attached to it at start and shows its readings; Monitor was
+# pressed in the service's name long before.
+picture=service-attached
+if wanted "$@"; then
+    mkdir -p logs
+    printf '[device]\ndescription = PRAVOLIX VM\nserial = PV000001\nscenario = steady\nvalue = 38\n' > service.conf
+    printf '[System]\nInterval=1000\n[Config]\nDelay=0\nWLevel=100\n[Service]\nLogDir=%s\nSocket=%s\n' \
+        "$work/logs" "$work/pravolixd.sock" > pravolix.ini
+    env LD_LIBRARY_PATH="$build/sim" PRAVOLIX_SIM_CONFIG="$work/service.conf" \
+        "$build/service/pravolixd" --config "$work/pravolix.ini" 2>/dev/null &
+    service=$!
+    sleep 3
+    run "[Service]\nSocket=$work/pravolixd.sock\n" "$build/sim" "$work/service.conf"
+    sleep 2
+    shoot service-attached.png
+    finish
+    kill "$service"
+    wait "$service" 2>/dev/null || true
+fi
