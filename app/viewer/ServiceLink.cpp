@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 
 namespace pravolix {
 
@@ -194,8 +195,11 @@ void ServiceLink::writeReady() {
         unsent_.remove(0, static_cast<qsizetype>(sent));
     }
     if (unsent_.isEmpty()) {
-        delete writable_;
-        writable_ = nullptr;
+        if (writable_) {
+            writable_->setEnabled(false);
+            writable_->deleteLater();
+            writable_ = nullptr;
+        }
     } else if (!writable_) {
         writable_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
         connect(writable_, &QSocketNotifier::activated, this, [this] { writeReady(); });
@@ -203,10 +207,13 @@ void ServiceLink::writeReady() {
 }
 
 void ServiceLink::drop(Reach reach, const QString& why) {
-    delete readable_;
-    readable_ = nullptr;
-    delete writable_;
-    writable_ = nullptr;
+    // Often called from a notifier's own signal: it goes once that returns.
+    for (QSocketNotifier** notifier : {&readable_, &writable_}) {
+        if (!*notifier) continue;
+        (*notifier)->setEnabled(false);
+        (*notifier)->deleteLater();
+        *notifier = nullptr;
+    }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     greetingWait_->stop();
