@@ -40,14 +40,16 @@ QString run(const QString& program, const QStringList& arguments) {
 }
 
 // The program's main window once mapped; empty when it is not within `wait`.
+// (`--all`: xdotool's search otherwise takes a window matching any one condition.)
 QString mappedWindow(qint64 pid, int waitMs) {
     QElapsedTimer clock;
     clock.start();
     do {
         const QString found =
             run(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Pravolix$")});
+                {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                 QStringLiteral("^Pravolix$")});
         if (!found.isEmpty()) return found.split(QLatin1Char('\n')).first();
         QTest::qWait(50);
     } while (clock.elapsed() < waitMs);
@@ -61,8 +63,9 @@ QString mappedWindowNamed(qint64 pid, const char* title, int waitMs) {
     do {
         const QString found = run(
             QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(pid), QStringLiteral("--name"), QString::fromLatin1(title)});
+            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+             QString::fromLatin1(title)});
         if (!found.isEmpty()) return found.split(QLatin1Char('\n')).first();
         QTest::qWait(50);
     } while (clock.elapsed() < waitMs);
@@ -327,11 +330,15 @@ TEST(TrendLogOnAFifo, CancelThenTheCloseEndsTheProgramWithinTwoSeconds) {
     const QString trend = mappedWindowNamed(program.pid(), "^Pravolix Trend$", 10000);
     ASSERT_FALSE(trend.isEmpty());
     keys(trend, "alt+o");
-    const QString dialog = mappedWindowNamed(program.pid(), "Open", 10000);
+    const QString dialog = mappedWindowNamed(program.pid(), "^Open log$", 10000);
     ASSERT_FALSE(dialog.isEmpty());
-    QTest::qWait(500);
+    // The dialog lists its folder first; typed into before that, the name is lost.
+    QTest::qWait(1500);
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
     run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
                                     QStringLiteral("20"), QString::fromStdString(fifo)});
+    QTest::qWait(300);
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     // A writer that never writes: the program's reader is in, and waits for good.
     int writer = -1;
@@ -341,7 +348,15 @@ TEST(TrendLogOnAFifo, CancelThenTheCloseEndsTheProgramWithinTwoSeconds) {
             return writer >= 0;
         },
         10000))
-        << "the program did not open the log";
+        << "the program did not open the log; windows: "
+        << run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
+                                           QString::number(program.pid()), QStringLiteral("--name"),
+                                           QStringLiteral(".")})
+               .toStdString()
+        << " "
+        << (run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                           QStringLiteral("fifo-log-not-opened.png")}),
+            "the screen is in fifo-log-not-opened.png");
     QTest::qWait(300);
     keys(trend, "alt+c");
     QTest::qWait(300);
