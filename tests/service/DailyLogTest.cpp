@@ -118,7 +118,8 @@ TEST(DailyLogTest, AFullDiskLosesNoRecordHalfAndWritesOnOnceThereIsRoom) {
         GTEST_SKIP() << "cannot mount a tmpfs here";
     struct Unmount {
         std::string path;
-        ~Unmount() { ::umount(path.c_str()); }
+        // Detached: the sync worker may hold the log open a moment longer.
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
     } unmount{folder.path()};
     const std::string filler = folder.file("filler");
     {
