@@ -93,7 +93,9 @@ Round runOnce(int seconds, bool publishing) {
         "[System]\nInterval=100\n[Config]\nDelay=5\nWLevel=800\n"
         "[MQTT]\nUseMQ=" +
             std::string(publishing ? "1" : "0") + "\nMQHost=127.0.0.1\nMQTls=off\nMQPort=" +
-            std::to_string(broker.port()) + "\n[Service]\nLogDir=" + folder.path() + "\n");
+            std::to_string(broker.port()) + "\n[Service]\nLogDir=" + folder.path() +
+            // Its own viewers' socket: /run/pravolix is the unit's, not a bench's.
+            "\nSocket=" + folder.file("pravolixd.sock") + "\n");
     QProcess service;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("NOTIFY_SOCKET", QString::fromStdString(notify.path()));
