@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QColor>
+
 class QCheckBox;
-class QColor;
 class QIcon;
 class QKeySequence;
 class QString;
@@ -75,6 +76,11 @@ QString withShortcut(const QString& tooltip, const QKeySequence& shortcut);
 
 // Sets the colour a label draws its text in.
 void setTextColour(QWidget* label, const QColor& colour);
+
+// The value's colour while it is current, and greyed once it is stale (a
+// silent, lost or unreachable monitor), so nobody reads it as current.
+inline const QColor kCurrentValueColour(0, 0, 255);
+inline const QColor kStaleValueColour(128, 128, 128);
 
 // Creates the controls on `form` at the positions and sizes of the layout.
 MainFormControls buildMainFormControls(QWidget* form);

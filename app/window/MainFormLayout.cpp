@@ -87,7 +87,7 @@ void buildReadingPage(MainFormControls& c) {
     c.Label2->setAlignment(Qt::AlignRight | Qt::AlignTop);
     c.lbpHValue = label(page, "lbpHValue", "---", {144, 32, 185, 66}, big);
     c.lbpHValue->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    setTextColour(c.lbpHValue, QColor(0, 0, 255));
+    setTextColour(c.lbpHValue, kCurrentValueColour);
     c.lbWarning = label(page, "lbWarning", "", {7, 101, 228, 28}, pixelFont(kMonoFont, 27, true));
     setTextColour(c.lbWarning, QColor(0, 0, 0));
     c.sb5 = speedButton(page, "sb5", kCollectHint, QKeySequence(Qt::CTRL | Qt::Key_L),

@@ -33,9 +33,6 @@ StateLook lookOf(ReadingState state) {
     return {"Monitor Error", QColor(255, 0, 0)};
 }
 
-const QColor kCurrentValueColour(0, 0, 255);
-const QColor kStaleValueColour(128, 128, 128);
-
 }  // namespace
 
 void TMainForm::USBConnect() {

@@ -14,9 +14,6 @@
 namespace pravolix {
 namespace {
 
-const QColor kCurrentValueColour(0, 0, 255);
-const QColor kStaleValueColour(128, 128, 128);
-
 const char* const kWatchedMark = " \u2014 watched by the station service";
 const char* const kRefusedMark = " \u2014 the station service admits only group pravolix";
 
@@ -129,9 +126,8 @@ void TMainForm::paintAttached(const StationView& station) {
     showStatus(watched);
 }
 
+// The lists follow from stationsChanged, which comes with each change of reach.
 void TMainForm::paintServiceReach() {
-    paintLists();
-    connectWhenOne();
     const auto reach = service_->reach();
     if (attached()) {
         if (reach == ServiceHold::Reach::Up) return;  // the station's lines follow
