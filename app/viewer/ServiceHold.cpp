@@ -53,9 +53,7 @@ ServiceLink::Events ServiceHold::events() {
     };
     events.readingTaken = [this, toWindow](const TakenReading& reading) {
         toWindow([this, reading] {
-            auto found = std::find_if(stations_.begin(), stations_.end(),
-                                      [&](const StationView& s) { return s.serial == attached_; });
-            if (found != stations_.end()) found->last = reading;
+            if (StationView* mine = find(attached_)) mine->last = reading;
             emit readingTaken(reading);
         });
     };
@@ -66,12 +64,11 @@ ServiceLink::Events ServiceHold::events() {
 }
 
 void ServiceHold::takeStation(const StationView& view) {
-    auto found = std::find_if(stations_.begin(), stations_.end(),
-                              [&](const StationView& s) { return s.serial == view.serial; });
-    const bool listChanged = view.gone || found == stations_.end();
+    StationView* found = find(view.serial);
+    const bool listChanged = view.gone || !found;
     if (view.gone) {
-        if (found != stations_.end()) stations_.erase(found);
-    } else if (found == stations_.end()) {
+        if (found) stations_.erase(stations_.begin() + (found - stations_.data()));
+    } else if (!found) {
         stations_.push_back(view);
     } else {
         // A station line leaves the last reading out; the readings keep it.
@@ -83,11 +80,15 @@ void ServiceHold::takeStation(const StationView& view) {
     if (view.serial == attached_) emit attachedChanged(view);
 }
 
-const StationView* ServiceHold::station(const std::string& serial) const {
+StationView* ServiceHold::find(const std::string& serial) {
     if (serial.empty()) return nullptr;
     auto found = std::find_if(stations_.begin(), stations_.end(),
                               [&](const StationView& s) { return s.serial == serial; });
     return found == stations_.end() ? nullptr : &*found;
+}
+
+const StationView* ServiceHold::station(const std::string& serial) const {
+    return const_cast<ServiceHold*>(this)->find(serial);
 }
 
 void ServiceHold::attach(const std::string& serial) {

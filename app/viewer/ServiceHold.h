@@ -55,6 +55,8 @@ signals:
 private:
     ServiceLink::Events events();
     void takeStation(const StationView& station);
+    // The station `serial` in the mirror; null when it is not there.
+    StationView* find(const std::string& serial);
 
     std::string path_;
     HomePost toWindow_;
