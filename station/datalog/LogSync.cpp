@@ -1,6 +1,7 @@
 #include "LogSync.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,11 @@ struct LogSync::State {
     std::uint64_t asked = 0;
     std::uint64_t done = 0;
     bool stopping = false;
+    // Where the worker sleeps: a write need not wake it when its sleep ends
+    // before the write's own deadline, which keeps it to a few wake-ups a
+    // second however many logs are written.
+    bool sleeping = false;
+    std::optional<Clock::time_point> sleepsUntil;
 };
 
 LogSync::LogSync(Step step, std::chrono::milliseconds within)
@@ -41,7 +47,11 @@ LogSync::LogSync(Step step, std::chrono::milliseconds within)
     state_->step = step ? std::move(step) : [](int descriptor) { ::fdatasync(descriptor); };
     state_->within = within;
     // The worker holds the state, so it may outlive this object at the end.
-    std::thread([state = state_] { serve(state); }).detach();
+    std::thread([state = state_] {
+        // Named for the figures by thread; it would otherwise carry its starter's name.
+        ::pthread_setname_np(::pthread_self(), "log sync");
+        serve(state);
+    }).detach();
 }
 
 LogSync::~LogSync() {
@@ -78,7 +88,9 @@ void LogSync::written(const std::shared_ptr<File>& file, bool now) {
         if (!file->dirtySince_) {
             file->dirtySince_ = Clock::now();
             ++state_->asked;
-            wake = true;
+            const Clock::time_point deadline = *file->dirtySince_ + state_->within;
+            wake = wake || (state_->sleeping &&
+                            (!state_->sleepsUntil || deadline < *state_->sleepsUntil));
         }
         file->now_ = file->now_ || now;
     }
@@ -129,10 +141,13 @@ void LogSync::serve(const std::shared_ptr<State>& state) {
         }
         if (due.empty()) {
             if (state->stopping) return;
+            state->sleeping = true;
+            state->sleepsUntil = next;
             if (next)
                 state->changed.wait_until(lock, *next);
             else
                 state->changed.wait(lock);
+            state->sleeping = false;
             continue;
         }
         // Writes that come during the sync make the file due again.
