@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "AppConstants.h"
@@ -151,9 +152,9 @@ void ViewerHub::news(const StationNews& news) {
     known.view = news.view;
     if (news.reading) {
         known.history.add(*news.reading);
-        toWatchers(serial, encodeReading({serial, *news.reading}));
+        toWatchers(serial, [&] { return encodeReading({serial, *news.reading}); });
     }
-    if (changed) toWatchers(serial, encodeStationLine(news.view));
+    if (changed) toWatchers(serial, [&] { return encodeStationLine(news.view); });
 }
 
 void ViewerHub::gone(const std::string& serial) {
@@ -161,13 +162,18 @@ void ViewerHub::gone(const std::string& serial) {
     StationView view;
     view.serial = serial;
     view.gone = true;
-    toWatchers(serial, encodeStationLine(view));
+    toWatchers(serial, [&] { return encodeStationLine(view); });
 }
 
-void ViewerHub::toWatchers(const std::string& serial, const QByteArray& line) {
+void ViewerHub::toWatchers(const std::string& serial, const std::function<QByteArray()>& encode) {
+    // Most readings have no watcher: the line is made only for one.
+    std::optional<QByteArray> line;
     // A viewer dropped on the way leaves the list; walk a copy.
-    for (ViewerConnection* viewer : std::vector(viewers_))
-        if (viewer->watches(serial)) viewer->send(line);
+    for (ViewerConnection* viewer : std::vector(viewers_)) {
+        if (!viewer->watches(serial)) continue;
+        if (!line) line = encode();
+        viewer->send(*line);
+    }
 }
 
 }  // namespace pravolix::service

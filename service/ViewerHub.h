@@ -56,7 +56,7 @@ private:
     void accept();
     void status(ViewerConnection& viewer) const;
     void command(ViewerConnection& viewer, const ViewerRequest& request);
-    void toWatchers(const std::string& serial, const QByteArray& line);
+    void toWatchers(const std::string& serial, const std::function<QByteArray()>& encode);
 
     struct Known {
         StationView view;
