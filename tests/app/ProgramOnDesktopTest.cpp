@@ -117,11 +117,16 @@ int statusInk(const QString& window, const TempDir& dir, int from, int to) {
 
 // Connected at start to the one simulated monitor, as the status bar shows;
 // Alt+M monitors, Ctrl+L collects; true once `records` readings stand in the
-// log. Monitor and Log do nothing before the connection (the log button is
-// disabled then), so the keys wait for the connection's text, as a user does:
-// a slow start (the ThreadSanitizer run) maps the window well before it.
+// log. Monitor and Log do nothing before the connection (the button is still
+// Connect, Alt+C, and the log button is disabled), so the keys wait for the
+// connection's text, as a user does: a slow start (the ThreadSanitizer run)
+// maps the window well before it. The first text, "Pravolix not connected",
+// is ink too: it ends near column 117 at the window's 11 px, and "Pravolix
+// S/N PV000001 connected" near 174, so only ink past column 140 tells of the
+// connection. (A window not yet painted shows the desktop's white root.)
 bool monitorAndCollect(const QString& window, const TempDir& dir, int records) {
-    if (!QTest::qWaitFor([&] { return statusInk(window, dir, 2, 320) > 20; }, 20000)) return false;
+    if (!QTest::qWaitFor([&] { return statusInk(window, dir, 140, 320) > 20; }, 20000))
+        return false;
     keys(window, "alt+m");
     keys(window, "ctrl+l");
     return QTest::qWaitFor(

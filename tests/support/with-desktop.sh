@@ -23,7 +23,10 @@ trap cleanup EXIT
 start_desktop() {
     rm -f "$work/displayfd"
     mkfifo "$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+    # -wr: a white root. A window shows what lies under it until its first
+    # paint, and the default root's black-and-white weave reads as text in a
+    # test's screenshot.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
     xvfb=$!
     read -r -t 20 number <"$work/displayfd" || { echo "Xvfb did not start" >&2; exit 1; }
     export DISPLAY=":$number"
