@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,7 +33,7 @@ public:
             ::fstat(descriptor, &status);
             std::this_thread::sleep_for(takes_);
             const std::lock_guard lock(mutex_);
-            syncs_.push_back({Clock::now(), S_ISDIR(status.st_mode)});
+            syncs_.push_back({Clock::now(), S_ISDIR(status.st_mode), status.st_ino});
         };
     }
     // The first sync of a file (not of its folder) after `since`.
@@ -39,6 +41,13 @@ public:
         const std::lock_guard lock(mutex_);
         for (const Sync& sync : syncs_)
             if (!sync.folder && sync.at >= since) return sync.at - since;
+        return std::nullopt;
+    }
+    // The first sync of the file `inode` after `since`.
+    std::optional<Clock::duration> firstSyncOfAfter(ino_t inode, Clock::time_point since) {
+        const std::lock_guard lock(mutex_);
+        for (const Sync& sync : syncs_)
+            if (sync.inode == inode && sync.at >= since) return sync.at - since;
         return std::nullopt;
     }
     int folderSyncs() {
@@ -51,6 +60,7 @@ private:
     struct Sync {
         Clock::time_point at;
         bool folder;
+        ino_t inode;
     };
     std::chrono::milliseconds takes_;
     std::mutex mutex_;
@@ -99,6 +109,47 @@ INSTANTIATE_TEST_SUITE_P(
                       SyncCase{"ChangeOfStateAtOnce", true, false, 0ms, 100ms},
                       SyncCase{"CloseAtOnce", false, true, 0ms, 100ms}),
     [](const auto& info) { return std::string(info.param.name); });
+
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_ino;
+}
+
+// The worker sleeps until the first log's deadline and is not woken by later
+// plain writes: each log still reaches the disk within its own period, and a
+// change of state on another log still goes at once.
+TEST(LogSync, LogsWrittenWhileTheWorkerSleepsKeepTheirOwnDeadlines) {
+    SyncRecord record;
+    auto sync = std::make_shared<LogSync>(record.step(), kWithin);
+    TempDir dir;
+    std::vector<std::unique_ptr<DataLogFile>> logs;
+    for (const char* name : {"first.txt", "second.txt", "third.txt"}) {
+        logs.push_back(std::make_unique<DataLogFile>(sync));
+        logs.back()->create(dir.file(name));
+    }
+    ASSERT_TRUE(sync->drain(2s));
+
+    const Clock::time_point first = Clock::now();
+    logs[0]->write("742\r\n");
+    std::this_thread::sleep_for(20ms);
+    const Clock::time_point second = Clock::now();
+    logs[1]->write("742\r\n");
+    std::this_thread::sleep_for(20ms);
+    const Clock::time_point third = Clock::now();
+    logs[2]->write("742\r\n", true);
+    ASSERT_TRUE(sync->drain(3s));
+
+    const auto after = [&](const char* name, Clock::time_point since) {
+        return record.firstSyncOfAfter(inodeOf(dir.file(name)), since);
+    };
+    ASSERT_TRUE(after("first.txt", first).has_value());
+    EXPECT_LE(*after("first.txt", first), kWithin + 150ms);
+    ASSERT_TRUE(after("second.txt", second).has_value()) << "never synced";
+    EXPECT_LE(*after("second.txt", second), kWithin + 150ms);
+    ASSERT_TRUE(after("third.txt", third).has_value());
+    EXPECT_LE(*after("third.txt", third), 100ms) << "a change of state waited for a deadline";
+}
 
 TEST(LogSync, ADiskThatTakesTwoSecondsNeverHoldsUpTheWriter) {
     SyncRecord record(2000ms);
