@@ -93,20 +93,29 @@ TEST_F(ViewerSocketTest, StatusListsEachStationSortedWithItsLastReading) {
 TEST_F(ViewerSocketTest, WatchPushesEveryReadingOfTheWatchedStationOnly) {
     auto client = viewer();
     client->request({Op::Watch, {"PV000002"}, ""});
-    QDateTime previous;
+    std::vector<QDateTime> pushed;
     for (int i = 0; i < 20; ++i) {
         const auto reading = client->next(Type::Reading, 2s);
         ASSERT_TRUE(reading) << i;
         EXPECT_EQ(reading->reading.serial, "PV000002");
         EXPECT_EQ(reading->reading.reading.value, 120);
         EXPECT_EQ(reading->reading.reading.text, "120");
-        if (previous.isValid()) {
-            // Interval 100: each reading of the station, none skipped.
-            EXPECT_GT(reading->reading.reading.time, previous);
-            EXPECT_LT(previous.msecsTo(reading->reading.reading.time), 190) << i;
-        }
-        previous = reading->reading.reading.time;
+        pushed.push_back(reading->reading.reading.time);
     }
+    // None skipped: the station's own record of what it took in that span
+    // (its history) holds exactly the readings pushed, a slow tick or not.
+    client->request({Op::History, {}, "PV000002"});
+    std::vector<QDateTime> taken;
+    while (true) {
+        const auto message = client->message(2s);
+        ASSERT_TRUE(message);
+        if (message->type == Type::HistoryEnd) break;
+        if (message->type != Type::History) continue;  // live readings go on meanwhile
+        for (const TakenReading& reading : message->readings)
+            if (reading.time >= pushed.front() && reading.time <= pushed.back())
+                taken.push_back(reading.time);
+    }
+    EXPECT_EQ(taken, pushed);
 }
 
 TEST_F(ViewerSocketTest, HistoryHoldsTheReadingsTakenSoFarOldestFirst) {
