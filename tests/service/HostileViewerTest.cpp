@@ -147,7 +147,10 @@ TEST_P(HostileViewerTest, RequestsKeepTheirBeatMemoryStaysAndNoReadingIsLost) {
     EXPECT_EQ(service.exitCode(), 0);
 
     std::cout << GetParam().name << ": resident " << before << " kB -> " << after << " kB\n";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A sanitizer's own memory (quarantine, shadow, history) grows with every access.
     EXPECT_LE(after - before, 5 * 1024) << "kB";
+#endif
     const std::string day = QDate::currentDate().toString(QStringLiteral("yyMMdd")).toStdString();
     for (int i = 1; i <= kStations; ++i) {
         const auto times = requestTimes(requests.file(std::to_string(i)));
