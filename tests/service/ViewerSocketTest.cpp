@@ -90,6 +90,25 @@ TEST_F(ViewerSocketTest, StatusListsEachStationSortedWithItsLastReading) {
     }
 }
 
+// The station's history as a viewer asks for it, oldest first; live
+// readings that come meanwhile are passed over.
+std::vector<TakenReading> historyOf(ViewerClient& client, const std::string& serial) {
+    client.request({Op::History, {}, serial});
+    std::vector<TakenReading> readings;
+    while (true) {
+        const auto message = client.message(2s);
+        if (!message) {
+            ADD_FAILURE() << "no end of the history of " << serial;
+            return readings;
+        }
+        if (message->type == Type::HistoryEnd) return readings;
+        if (message->type != Type::History) continue;
+        EXPECT_EQ(message->serial, serial);
+        EXPECT_LE(message->readings.size(), 500u);
+        readings.insert(readings.end(), message->readings.begin(), message->readings.end());
+    }
+}
+
 TEST_F(ViewerSocketTest, WatchPushesEveryReadingOfTheWatchedStationOnly) {
     auto client = viewer();
     client->request({Op::Watch, {"PV000002"}, ""});
@@ -104,34 +123,17 @@ TEST_F(ViewerSocketTest, WatchPushesEveryReadingOfTheWatchedStationOnly) {
     }
     // None skipped: the station's own record of what it took in that span
     // (its history) holds exactly the readings pushed, a slow tick or not.
-    client->request({Op::History, {}, "PV000002"});
     std::vector<QDateTime> taken;
-    while (true) {
-        const auto message = client->message(2s);
-        ASSERT_TRUE(message);
-        if (message->type == Type::HistoryEnd) break;
-        if (message->type != Type::History) continue;  // live readings go on meanwhile
-        for (const TakenReading& reading : message->readings)
-            if (reading.time >= pushed.front() && reading.time <= pushed.back())
-                taken.push_back(reading.time);
-    }
+    for (const TakenReading& reading : historyOf(*client, "PV000002"))
+        if (reading.time >= pushed.front() && reading.time <= pushed.back())
+            taken.push_back(reading.time);
     EXPECT_EQ(taken, pushed);
 }
 
 TEST_F(ViewerSocketTest, HistoryHoldsTheReadingsTakenSoFarOldestFirst) {
     std::this_thread::sleep_for(1500ms);
     auto client = viewer();
-    client->request({Op::History, {}, "PV000001"});
-    std::vector<TakenReading> readings;
-    while (true) {
-        const auto message = client->message(2s);
-        ASSERT_TRUE(message);
-        if (message->type == Type::HistoryEnd) break;
-        ASSERT_EQ(message->type, Type::History);
-        EXPECT_EQ(message->serial, "PV000001");
-        EXPECT_LE(message->readings.size(), 500u);
-        readings.insert(readings.end(), message->readings.begin(), message->readings.end());
-    }
+    const std::vector<TakenReading> readings = historyOf(*client, "PV000001");
     ASSERT_GE(readings.size(), 8u);
     for (std::size_t i = 1; i < readings.size(); ++i)
         EXPECT_LE(readings[i - 1].time, readings[i].time) << i;
