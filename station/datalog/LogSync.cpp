@@ -35,11 +35,10 @@ struct LogSync::State {
     std::uint64_t asked = 0;
     std::uint64_t done = 0;
     bool stopping = false;
-    // Where the worker sleeps: a write need not wake it when its sleep ends
-    // before the write's own deadline, which keeps it to a few wake-ups a
-    // second however many logs are written.
-    bool sleeping = false;
-    std::optional<Clock::time_point> sleepsUntil;
+    // The worker waits with no deadline, for a first write. Only then does a
+    // plain write wake it: a deadline it already sleeps toward is never later
+    // than the new write's.
+    bool idle = false;
 };
 
 LogSync::LogSync(Step step, std::chrono::milliseconds within)
@@ -88,9 +87,7 @@ void LogSync::written(const std::shared_ptr<File>& file, bool now) {
         if (!file->dirtySince_) {
             file->dirtySince_ = Clock::now();
             ++state_->asked;
-            const Clock::time_point deadline = *file->dirtySince_ + state_->within;
-            wake = wake || (state_->sleeping &&
-                            (!state_->sleepsUntil || deadline < *state_->sleepsUntil));
+            wake = wake || state_->idle;
         }
         file->now_ = file->now_ || now;
     }
@@ -141,13 +138,12 @@ void LogSync::serve(const std::shared_ptr<State>& state) {
         }
         if (due.empty()) {
             if (state->stopping) return;
-            state->sleeping = true;
-            state->sleepsUntil = next;
+            state->idle = !next;
             if (next)
                 state->changed.wait_until(lock, *next);
             else
                 state->changed.wait(lock);
-            state->sleeping = false;
+            state->idle = false;
             continue;
         }
         // Writes that come during the sync make the file due again.
