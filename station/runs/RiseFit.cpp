@@ -60,8 +60,8 @@ RiseResult fitRise(const ReadingHistory& history, std::size_t first, std::size_t
     if (*result.rate * holdMinutes < RiseRules::kLeastCounts) {
         result.outcome = RiseOutcome::BelowResolution;
         result.resolution = RiseRules::kLeastCounts / holdMinutes;
-        result.verdict = *result.resolution <= settings.limit ? RiseVerdict::Pass
-                                                               : RiseVerdict::Undecided;
+        result.verdict =
+            *result.resolution <= settings.limit ? RiseVerdict::Pass : RiseVerdict::Undecided;
         return result;
     }
     result.outcome = RiseOutcome::Measured;

@@ -28,8 +28,10 @@ std::optional<Run> RunCutter::requestsStopped() {
 void RunCutter::addIdle(std::size_t index, const ReadingHistory::Entry& reading) {
     const int atmosphere = atmosphere_.value();
     if (!carriesPressure(reading)) {
-        if (candidates_.empty()) passOver(reading);
-        else candidates_.push_back({index, reading});
+        if (candidates_.empty())
+            passOver(reading);
+        else
+            candidates_.push_back({index, reading});
         return;
     }
     const int value = reading.value;
@@ -89,8 +91,10 @@ void RunCutter::measure(std::size_t index, const ReadingHistory::Entry& reading)
 std::optional<Run> RunCutter::addRunning(std::size_t index, const ReadingHistory::Entry& reading) {
     const int atmosphere = atmosphere_.value();
     if (!carriesPressure(reading)) {
-        if (vent_.empty()) measure(index, reading);
-        else vent_.push_back({index, reading});
+        if (vent_.empty())
+            measure(index, reading);
+        else
+            vent_.push_back({index, reading});
         return std::nullopt;
     }
     if (reading.value < atmosphere - RunRules::kStartDrop) {
@@ -130,7 +134,8 @@ std::optional<RunProgress> RunCutter::progress() const {
     progress.start = measure_->start();
     progress.at = *lastPosition_;
     progress.pressure = lastPressure_;
-    if (const auto crossing = measure_->crossing()) progress.sinceCrossing = *lastPosition_ - *crossing;
+    if (const auto crossing = measure_->crossing())
+        progress.sinceCrossing = *lastPosition_ - *crossing;
     progress.reachedWarningLevel = measure_->reachedWarningLevel();
     return progress;
 }
@@ -139,9 +144,10 @@ std::vector<Run> cutRuns(const ReadingHistory& history, std::uint16_t warningLev
     std::vector<Run> runs;
     if (!history.timed()) return runs;
     RunCutter cutter(warningLevel);
-    history.forEach(0, history.size(), [&](std::size_t index, const ReadingHistory::Entry& reading) {
-        if (auto run = cutter.add(index, reading)) runs.push_back(std::move(*run));
-    });
+    history.forEach(0, history.size(),
+                    [&](std::size_t index, const ReadingHistory::Entry& reading) {
+                        if (auto run = cutter.add(index, reading)) runs.push_back(std::move(*run));
+                    });
     if (auto run = cutter.finish()) runs.push_back(std::move(*run));
     return runs;
 }

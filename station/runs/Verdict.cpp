@@ -18,8 +18,9 @@ RunVerdict judgeRun(const RunFigures& run, const Baseline& baseline,
         else if (static_cast<double>(run.end - run.crossing) > limit)
             verdict.slow = true;
     }
-    verdict.tailAbove = baseline.lowest + std::max(thresholds.tailDeviations * baseline.lowestDeviation,
-                                                   thresholds.tailLeastMmHg);
+    verdict.tailAbove =
+        baseline.lowest +
+        std::max(thresholds.tailDeviations * baseline.lowestDeviation, thresholds.tailLeastMmHg);
     verdict.tailHigh = run.lowest > verdict.tailAbove;
     return verdict;
 }
