@@ -6,14 +6,6 @@
 
 namespace pravolix {
 
-double PumpDownShape::pressureAt(double seconds) const {
-    return floor + (from - floor) * std::exp(-seconds / tauSeconds);
-}
-
-double PumpDownShape::secondsTo(double pressure) const {
-    return tauSeconds * std::log((from - floor) / (pressure - floor));
-}
-
 SeriesMaker::SeriesMaker(ReadingHistory& history, std::int64_t start, std::int64_t step,
                          std::uint16_t warningLevel)
     : history_(history), now_(start), step_(step), warningLevel_(warningLevel) {}
@@ -41,6 +33,17 @@ void SeriesMaker::follow(const std::function<double(double)>& pressure, std::int
 void SeriesMaker::silence(std::int64_t ms) {
     now_ += ms;
     gap_ = true;
+}
+
+void SeriesMaker::play(const PumpDownScript& script) {
+    const std::int64_t start = now_;
+    const auto length = static_cast<std::int64_t>(script.length() * 1000.0);
+    while (now_ < start + length) {
+        if (const auto pressure = script.pressureAt(static_cast<double>(now_ - start) / 1000.0))
+            add(*pressure);
+        else
+            silence(step_);
+    }
 }
 
 }  // namespace pravolix

@@ -3,22 +3,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "PumpDownScript.h"
 #include "ReadingHistory.h"
 
 namespace pravolix {
-
-// A pump-down as a chamber with a pump of constant speed follows it: from
-// `from` towards `floor` with time constant `tau` (V/S). A leak or a gas load
-// lifts the floor.
-struct PumpDownShape {
-    double from = 760;
-    double floor = 15;
-    double tauSeconds = 60;
-
-    double pressureAt(double seconds) const;
-    // When the curve reaches `pressure` (above the floor), s from its start.
-    double secondsTo(double pressure) const;
-};
 
 // Writes series that know their answer into a history, one reading each
 // `step` ms from `start`, in whole mm Hg and in the state a log read back
@@ -38,6 +26,8 @@ public:
     void follow(const std::function<double(double)>& pressure, std::int64_t ms);
     // No readings for `ms`; the next one is flagged as following a gap.
     void silence(std::int64_t ms);
+    // The whole script, a reading each step, none while it is silent.
+    void play(const PumpDownScript& script);
 
 private:
     void add(double value);

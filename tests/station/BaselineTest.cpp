@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ struct VerdictCase {
     std::optional<bool> slow;
     bool tailHigh;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const VerdictCase& c, std::ostream* out) { *out << c.name; }
 
 class Verdicts : public testing::TestWithParam<VerdictCase> {};
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "RiseFit.h"
@@ -30,6 +31,9 @@ struct RiseCase {
     std::optional<double> leakRate;       // mbar l/s, to a hundredth
     std::optional<std::int64_t> endedAt;  // ms from the hold's start
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const RiseCase& c, std::ostream* out) { *out << c.name; }
 
 std::function<void(SeriesMaker&)> rising(std::function<double(double minutes)> pressure) {
     return [pressure](SeriesMaker& maker) {

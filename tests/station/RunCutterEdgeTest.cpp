@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct EdgeCase {
     std::function<std::vector<std::int64_t>(Station&)> write;
     std::vector<RunEnd> ends;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 // A pump-down that lingers just below the start drop for `lingerMs`
 // before the pump pulls.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct Kind {
     std::function<std::vector<std::int64_t>(Station&)> write;
     std::vector<ExpectedRun> runs;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const Kind& c, std::ostream* out) { *out << c.name; }
 
 const PumpDownShape kSlowPump{kAir, 15, 120};
 const PumpDownShape kLeak{kAir, 30, 60};
@@ -145,6 +149,49 @@ TEST_P(RunKinds, CutMeasuredAndJudged) {
 
 INSTANTIATE_TEST_SUITE_P(Station, RunKinds, testing::ValuesIn(kinds()),
                          [](const testing::TestParamInfo<Kind>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace pravolix
+
+namespace pravolix {
+namespace {
+
+using namespace test;
+
+// The script the simulated monitor plays, written as a day of readings: each
+// kind cut and judged as above.
+TEST(RunScript, AllSixKindsAfterFiveUsualRuns) {
+    using K = RunKind;
+    const PumpDownScript script(
+        {K::Normal, K::Normal, K::Normal, K::Normal, K::Normal, K::Normal, K::SlowPump, K::Leak,
+         K::VentInTheMiddle, K::Gap, K::NeverLeaves700},
+        ScriptTiming{});
+    Station station;
+    station.maker.play(script);
+    const auto runs = cutRuns(station.history, kWarningLevel);
+    ASSERT_EQ(runs.size(), 11u);
+    const auto baseline = baselineOfLast(std::span(runs).first(5));
+    ASSERT_TRUE(baseline);
+    struct Told {
+        RunEnd end;
+        bool slow;
+        bool tailHigh;
+    };
+    // The usual, slow, leak, the vent's two halves, the gap; the stuck pump is no run.
+    const Told told[] = {{RunEnd::Vented, false, false}, {RunEnd::Vented, true, false},
+                         {RunEnd::Vented, false, true},  {RunEnd::Vented, false, false},
+                         {RunEnd::Vented, false, false}, {RunEnd::Gap, false, false}};
+    for (std::size_t i = 0; i < std::size(told); ++i) {
+        const pravolix::Run& run = runs[5 + i];
+        const RunVerdict verdict = judgeRun(run.figures, *baseline);
+        EXPECT_EQ(run.end, told[i].end) << i;
+        EXPECT_EQ(verdict.slow, told[i].slow) << i;
+        EXPECT_EQ(verdict.tailHigh, told[i].tailHigh) << i;
+    }
+    // Nothing is cut after the last vent began.
+    EXPECT_LT(runs.back().figures.end,
+              kDayStart + static_cast<std::int64_t>(script.length() * 1000));
+}
 
 }  // namespace
 }  // namespace pravolix
