@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -77,13 +78,15 @@ public:
 
     // The pressure `seconds` into the script; none while the monitor is silent.
     std::optional<double> pressureAt(double seconds) const {
-        for (const Stretch& stretch : stretches_) {
-            if (seconds >= stretch.start + stretch.length) continue;
-            if (stretch.silent) return std::nullopt;
-            if (!stretch.shape) return air_;
-            return stretch.shape->pressureAt(stretch.into + seconds - stretch.start);
-        }
-        return air_;
+        // The last stretch that starts at or before `seconds`.
+        const auto after =
+            std::upper_bound(stretches_.begin(), stretches_.end(), seconds,
+                             [](double at, const Stretch& stretch) { return at < stretch.start; });
+        if (after == stretches_.begin() || seconds >= end_) return air_;
+        const Stretch& stretch = *(after - 1);
+        if (stretch.silent) return std::nullopt;
+        if (!stretch.shape) return air_;
+        return stretch.shape->pressureAt(stretch.into + seconds - stretch.start);
     }
 
 private:

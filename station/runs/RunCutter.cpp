@@ -3,21 +3,24 @@
 namespace pravolix {
 
 std::optional<Run> RunCutter::add(std::size_t index, const ReadingHistory::Entry& reading) {
-    std::optional<Run> ended;
     if (lastPosition_ && reading.position - *lastPosition_ > RunRules::kLongestGap) {
-        ended = end(RunEnd::Gap, false);
+        auto ended = end(RunEnd::Gap, false);
         dropCandidates();
         armed_ = false;
+        // No run is under way now: this reading can end none.
+        take(index, reading);
+        return ended;
     }
+    // Returned as it comes, with no run held on the way: this is every reading's path.
+    return take(index, reading);
+}
+
+std::optional<Run> RunCutter::take(std::size_t index, const ReadingHistory::Entry& reading) {
     lastPosition_ = reading.position;
     if (carriesPressure(reading)) lastPressure_ = reading.value;
-    if (measure_) {
-        auto vented = addRunning(index, reading);
-        if (vented) ended = std::move(vented);
-    } else {
-        addIdle(index, reading);
-    }
-    return ended;
+    if (measure_) return addRunning(index, reading);
+    addIdle(index, reading);
+    return std::nullopt;
 }
 
 std::optional<Run> RunCutter::requestsStopped() {
@@ -70,6 +73,7 @@ void RunCutter::passOver(const ReadingHistory::Entry& reading) {
 }
 
 void RunCutter::dropCandidates() {
+    if (candidates_.empty()) return;
     for (const Held& held : candidates_) passOver(held.reading);
     candidates_.clear();
 }

@@ -61,6 +61,7 @@ private:
         return reading.state != ReadingState::MonitorError;
     }
 
+    std::optional<Run> take(std::size_t index, const ReadingHistory::Entry& reading);
     void addIdle(std::size_t index, const ReadingHistory::Entry& reading);
     std::optional<Run> addRunning(std::size_t index, const ReadingHistory::Entry& reading);
     void startRun(std::size_t index, const ReadingHistory::Entry& reading);
