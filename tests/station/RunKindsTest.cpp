@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,49 @@ TEST(RunScript, AllSixKindsAfterFiveUsualRuns) {
     // Nothing is cut after the last vent began.
     EXPECT_LT(runs.back().figures.end,
               kDayStart + static_cast<std::int64_t>(script.length() * 1000));
+}
+
+}  // namespace
+}  // namespace pravolix
+
+namespace pravolix {
+namespace {
+
+using namespace test;
+
+// The live check on a slow pump fed a reading at a time: told once the run
+// is 1.2 times the baseline's time to WLevel past its crossing, not before;
+// the usual pump is never told.
+TEST(RunScript, ASlowPumpIsToldWhileItHappens) {
+    Station station;
+    station.vent(10 * kMinute);
+    for (int i = 0; i < 5; ++i) station.run();
+    const auto baseline = baselineOfLast(cutRuns(station.history, kWarningLevel));
+    ASSERT_TRUE(baseline);
+    const std::size_t before = station.history.size();
+    const std::int64_t slowBegan = station.run({kAir, 15, 120});
+    station.run();
+
+    RunCutter cutter(kWarningLevel);
+    std::optional<std::int64_t> toldAt;
+    std::set<std::int64_t> runsTold;
+    station.history.forEach(0, station.history.size(),
+                            [&](std::size_t i, const ReadingHistory::Entry& reading) {
+                                cutter.add(i, reading);
+                                const auto progress = cutter.progress();
+                                if (!progress || !slowSoFar(*progress, *baseline)) return;
+                                runsTold.insert(progress->start);
+                                if (!toldAt) toldAt = reading.position;
+                                EXPECT_GE(i, before);
+                            });
+    const std::int64_t usual =
+        msTo(kUsualPump, kWarningLevel) - msTo(kUsualPump, RunRules::kAlignLevel);
+    const std::int64_t crossing = slowBegan + msTo({kAir, 15, 120}, RunRules::kAlignLevel);
+    ASSERT_TRUE(toldAt);
+    // The first reading past 1.2 x the usual time, a reading a second.
+    EXPECT_EQ(*toldAt, crossing + (usual * 12 / 10 / kSecond + 1) * kSecond);
+    EXPECT_EQ(runsTold, (std::set<std::int64_t>{
+                            slowBegan + msTo({kAir, 15, 120}, kAir - RunRules::kStartDrop - 1)}));
 }
 
 }  // namespace
