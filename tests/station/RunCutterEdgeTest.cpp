@@ -98,6 +98,15 @@ std::vector<EdgeCase> edgeCases() {
              return std::vector{began + usualStart};
          },
          {RunEnd::Gap}},
+        // Vented, then silent, then under vacuum: pumped down unseen, no run.
+        {"aGapWhileVentedLeavesNoStartBehindIt",
+         [usualStart](Station& s) {
+             s.maker.silence(10 * kMinute);
+             s.maker.hold(20, 5 * kMinute);
+             s.vent();
+             return std::vector{s.run() + usualStart};
+         },
+         {RunEnd::Vented}},
         {"runAtTheSeriesEnd",
          [usualStart](Station& s) {
              const std::int64_t began = s.maker.now();
