@@ -22,7 +22,7 @@ Scenario scenarioNamed(const std::string& name) {
         {"pumpdown", Scenario::PumpDown}, {"steady", Scenario::Steady},
         {"warning", Scenario::Warning},   {"fault", Scenario::Fault},
         {"garbage", Scenario::Garbage},   {"crlf", Scenario::CrLf},
-        {"file", Scenario::File}};
+        {"file", Scenario::File},         {"runs", Scenario::Runs}};
     const auto found = names.find(name);
     return found == names.end() ? Scenario::PumpDown : found->second;
 }
@@ -68,6 +68,14 @@ void setKey(DeviceConfig& device, const std::string& key, const std::string& val
         device.valueFile = value;
     else if (key == "request_log")
         device.requestLog = value;
+    else if (key == "runs")
+        device.runs = value;
+    else if (key == "run_seconds")
+        device.runSeconds = integer(value, device.runSeconds);
+    else if (key == "vent_seconds")
+        device.ventSeconds = integer(value, device.ventSeconds);
+    else if (key == "gap_seconds")
+        device.gapSeconds = integer(value, device.gapSeconds);
 }
 
 std::string configPath() {

@@ -6,7 +6,7 @@
 
 namespace pravolix::sim {
 
-enum class Scenario { PumpDown, Steady, Warning, Fault, Garbage, CrLf, File };
+enum class Scenario { PumpDown, Steady, Warning, Fault, Garbage, CrLf, File, Runs };
 
 // One simulated FTDI bridge. The defaults are the single monitor the
 // simulator shows when no configuration file exists.
@@ -38,6 +38,12 @@ struct DeviceConfig {
     std::string valueFile;
     // Each "R" appends its steady-clock time in nanoseconds here, one a line.
     std::string requestLog;
+    // runs: the kinds of pump-down played in turn (names as PumpDownScript
+    // knows them), how long each pumps, the vents between and a gap's silence.
+    std::string runs = "normal";
+    int runSeconds = 20 * 60;
+    int ventSeconds = 3 * 60;
+    int gapSeconds = 10 * 60;
 };
 
 // Reads "[device]" sections of key = value lines; '#' and ';' start comments.

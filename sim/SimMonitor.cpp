@@ -8,10 +8,24 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace pravolix::sim {
 
 namespace {
+
+PumpDownScript scriptOf(const DeviceConfig& config) {
+    std::vector<RunKind> kinds;
+    std::istringstream names(config.runs);
+    for (std::string name; names >> name;)
+        if (const auto kind = PumpDownScript::kindNamed(name)) kinds.push_back(*kind);
+    ScriptTiming timing;
+    timing.tauSeconds = std::max(config.pumpSeconds, 0.001);
+    timing.runSeconds = config.runSeconds;
+    timing.ventSeconds = config.ventSeconds;
+    timing.gapSeconds = config.gapSeconds;
+    return PumpDownScript(kinds, timing);
+}
 
 constexpr double kAtmosphere = 760;
 constexpr double kUltimateVacuum = 25;
@@ -22,7 +36,9 @@ constexpr int kWarningRisePerReading = 10;
 
 SimMonitor::SimMonitor(DeviceConfig config, Clock::time_point start)
     : config_(std::move(config)),
-      appearsAt_(start + std::chrono::seconds(std::max(config_.appearSeconds, 0))) {}
+      appearsAt_(start + std::chrono::seconds(std::max(config_.appearSeconds, 0))) {
+    if (config_.scenario == Scenario::Runs) script_ = scriptOf(config_);
+}
 
 void SimMonitor::receive(const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -77,6 +93,14 @@ void SimMonitor::runCommand(const std::string& command) {
         }
         if (staysSilent()) return;
         if (config_.scenario == Scenario::Garbage) answer(garbageLine());
+        if (script_) {
+            // A gap in the script: the monitor does not answer.
+            const auto pressure = script_->pressureAt(secondsSinceFirstRequest());
+            if (!pressure) return;
+            ++readingsSent_;
+            answer("mmHg:" + std::to_string(std::lround(*pressure)));
+            return;
+        }
         answer("mmHg:" + std::to_string(nextReading()));
     }
     // "S20" and anything unknown pass without an answer.
@@ -118,7 +142,6 @@ void SimMonitor::answer(std::string line) {
 }
 
 int SimMonitor::nextReading() {
-    if (!firstRequest_) firstRequest_ = Clock::now();
     const int index = readingsSent_++;
     const int pumped = static_cast<int>(std::lround(pumpDownValue()));
     switch (config_.scenario) {
@@ -141,10 +164,15 @@ int SimMonitor::nextReading() {
     }
 }
 
-double SimMonitor::pumpDownValue() const {
-    const std::chrono::duration<double> elapsed = Clock::now() - *firstRequest_;
+double SimMonitor::secondsSinceFirstRequest() {
+    if (!firstRequest_) firstRequest_ = Clock::now();
+    return std::chrono::duration<double>(Clock::now() - *firstRequest_).count();
+}
+
+double SimMonitor::pumpDownValue() {
     const double seconds = std::max(config_.pumpSeconds, 0.001);
-    return kUltimateVacuum + (kAtmosphere - kUltimateVacuum) * std::exp(-elapsed.count() / seconds);
+    return kUltimateVacuum +
+           (kAtmosphere - kUltimateVacuum) * std::exp(-secondsSinceFirstRequest() / seconds);
 }
 
 // Line noise between replies: any byte but CR, with at least one NUL in it.

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "PumpDownScript.h"
 #include "SimConfig.h"
 
 namespace pravolix::sim {
@@ -53,7 +54,8 @@ private:
     void unplug();
     void answer(std::string line);
     int nextReading();
-    double pumpDownValue() const;
+    double secondsSinceFirstRequest();
+    double pumpDownValue();
     std::string garbageLine();
 
     DeviceConfig config_;
@@ -61,6 +63,8 @@ private:
     std::string commandText_;
     std::deque<Reply> replies_;
     std::optional<Clock::time_point> firstRequest_;
+    // runs: the pump-downs played from the first request.
+    std::optional<PumpDownScript> script_;
     int readingsSent_ = 0;
     std::optional<Clock::time_point> silentSince_;
     bool silenceOver_ = false;
