@@ -90,7 +90,7 @@ void ViewerHub::accept() {
             socket->disconnectFromServer();
             continue;
         }
-        auto* viewer = new ViewerConnection(socket, peer, *this);
+        auto* viewer = new ViewerConnection(socket, peer, *this, this);
         viewers_.push_back(viewer);
         viewer->send(encodeHello(AppVersion, peer.user));
     }

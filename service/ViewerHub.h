@@ -9,6 +9,7 @@
 #include "PeerCredentials.h"
 #include "StationHistory.h"
 #include "StationNews.h"
+#include "ViewerDesk.h"
 #include "ViewerMessages.h"
 
 class QLocalServer;
@@ -22,7 +23,7 @@ class ViewerConnection;
 // credentials), one ViewerConnection per viewer, each station's last state
 // and its readings of the last day. Stations reach it only through the
 // service's inbox, as values.
-class ViewerHub : public QObject {
+class ViewerHub : public QObject, public ViewerDesk {
 public:
     // Asks the station `serial` to start or stop its requests for `peer`;
     // `done` runs on this thread once it has. False: no such station.
@@ -46,10 +47,10 @@ public:
     void news(const StationNews& news);
     void gone(const std::string& serial);
 
-    // For the connections.
-    void handle(ViewerConnection& viewer, const ViewerRequest& request);
-    const StationHistory* history(const std::string& serial) const;
-    void forget(ViewerConnection* viewer);
+    // For the connections (ViewerDesk).
+    void handle(ViewerConnection& viewer, const ViewerRequest& request) override;
+    const StationHistory* history(const std::string& serial) const override;
+    void forget(ViewerConnection* viewer) override;
     std::size_t viewers() const { return viewers_.size(); }
 
 private:
