@@ -18,7 +18,14 @@ int connected(const std::string& path) {
     try {
         return connectToService(path, Blocking::Yes);
     } catch (const ServiceUnreachable& unreached) {
-        if (unreached.why() == Unreached::NotRunning) throw ServiceNotRunning(unreached.what());
+        switch (unreached.why()) {
+            case Unreached::NotRunning:
+                throw ServiceNotRunning(unreached.what());
+            case Unreached::Busy:
+                throw ServiceBusy(unreached.what());
+            case Unreached::Failed:
+                break;
+        }
         throw ServiceFailed(unreached.what());
     }
 }

@@ -44,7 +44,12 @@ void ServiceLink::tryConnect() {
     try {
         fd_ = connectToService(path_, Blocking::No);
     } catch (const ServiceUnreachable& unreached) {
-        drop(Reach::Absent, QString::fromStdString(unreached.what()));
+        // Only a full queue says the service is there; any other failure
+        // counts as no service.
+        if (unreached.why() == Unreached::Busy)
+            drop(Reach::Busy, QString::fromUtf8(kBusyText));
+        else
+            drop(Reach::Absent, QString::fromStdString(unreached.what()));
         return;
     }
     readable_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
@@ -93,6 +98,9 @@ void ServiceLink::handle(const QByteArray& line) {
             return;
         case Type::Refused:
             drop(Reach::Refused, text(message.message));
+            return;
+        case Type::Busy:
+            drop(Reach::Busy, text(message.message));
             return;
         case Type::Error:
             if (events_.errorOccurred) events_.errorOccurred(text(message.message));
@@ -207,7 +215,9 @@ void ServiceLink::drop(Reach reach, const QString& why) {
     // service's memory starts afresh, so none is asked again.
     historyEnded();
     tell(reach, why);
-    retry_->start(reach == Reach::Refused ? kRefusedRetry : kRetry);
+    retry_->start(reach == Reach::Refused ? kRefusedRetry
+                  : reach == Reach::Busy  ? kBusyRetry
+                                          : kRetry);
 }
 
 void ServiceLink::tell(Reach reach, const QString& why) {
