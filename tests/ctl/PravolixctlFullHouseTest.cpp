@@ -103,6 +103,8 @@ TEST(PravolixctlFullHouse, AUserHoldsAQuarterRootAnswersAndPastTheLimitIsBusyWit
     ServiceProcess service(options);
     ASSERT_TRUE(service.notify().waitFor("READY=1", 10s)) << service.journal();
     ASSERT_TRUE(service.waitForJournal("Viewers are served on", 5s)) << service.journal();
+    ASSERT_TRUE(service.notify().waitFor("STATUS=1 monitor: PV000001 742 mm Hg ok", 10s))
+        << service.journal();
 
     // One user's leak: a quarter of the places, the rest turned away with the busy line.
     Leak leak(socket, 64201, group->gid, kPerUser + 4);
