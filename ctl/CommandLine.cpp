@@ -106,7 +106,8 @@ std::string usageText() {
            "The service's socket: $PRAVOLIX_SOCKET, else [Service] Socket in\n"
            "/etc/pravolix/pravolix.ini, else /run/pravolix/pravolixd.sock.\n"
            "Exit status: 0 done, 1 the service answered with an error,\n"
-           "2 usage error, 3 the service is not running, 4 refused.\n";
+           "2 usage error, 3 the service is not running, 4 refused,\n"
+           "5 the service is busy (as many viewers as it may serve).\n";
 }
 
 }  // namespace pravolix::ctl

@@ -41,4 +41,11 @@ public:
     explicit ServiceRefused(const std::string& message) : CtlError(message, 4) {}
 };
 
+// The service serves as many viewers as it may, or as many of this user's:
+// its own words. Worth another try later, unlike the others.
+class ServiceBusy : public CtlError {
+public:
+    explicit ServiceBusy(const std::string& message) : CtlError(message, 5) {}
+};
+
 }  // namespace pravolix::ctl

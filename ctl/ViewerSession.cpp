@@ -27,6 +27,7 @@ std::optional<ServiceMessage> ViewerSession::next(const ViewerSocket::Wait& wait
                             error.what());
     }
     if (message.type == ServiceMessage::Type::Refused) throw ServiceRefused(message.message);
+    if (message.type == ServiceMessage::Type::Busy) throw ServiceBusy(message.message);
     if (message.type == ServiceMessage::Type::Error) throw ServiceFailed(message.message);
     return message;
 }

@@ -18,14 +18,14 @@ public:
     static constexpr std::chrono::seconds kAnswerWait{5};
 
     // Connects and takes the greeting. Raises ServiceNotRunning,
-    // ServiceRefused with the service's words, ServiceFailed.
+    // ServiceRefused or ServiceBusy with the service's words, ServiceFailed.
     explicit ViewerSession(const std::string& socketPath);
 
     void ask(const ViewerRequest& request);
 
     // The next line from the service, or nothing when the wait ended first.
     // An error line raises ServiceFailed with its message, a refusal
-    // ServiceRefused.
+    // ServiceRefused, a busy line ServiceBusy.
     std::optional<ServiceMessage> next(const ViewerSocket::Wait& wait);
     // The next line within kAnswerWait; raises ServiceFailed when none came.
     ServiceMessage answer();

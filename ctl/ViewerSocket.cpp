@@ -3,44 +3,37 @@
 #include <errno.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "CtlErrors.h"
+#include "ServiceConnect.h"
 
 namespace pravolix::ctl {
 
 namespace {
 
-// A history line holds up to 500 readings; a status line one entry per
-// station. Far more than that is not the service talking.
-constexpr std::size_t kMaxReceivedLine = 16 * 1024 * 1024;
-
-std::string notRunning(const std::string& path) {
-    return "pravolixd is not running (nothing listens on " + path + ")";
+int connected(const std::string& path) {
+    try {
+        return connectToService(path, Blocking::Yes);
+    } catch (const ServiceUnreachable& unreached) {
+        switch (unreached.why()) {
+            case Unreached::NotRunning:
+                throw ServiceNotRunning(unreached.what());
+            case Unreached::Busy:
+                throw ServiceBusy(unreached.what());
+            case Unreached::Failed:
+                break;
+        }
+        throw ServiceFailed(unreached.what());
+    }
 }
 
 }  // namespace
 
-ViewerSocket::ViewerSocket(const std::string& path) : path_(path), received_(kMaxReceivedLine) {
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof(address.sun_path))
-        throw ServiceFailed("The socket path '" + path + "' is too long for a Unix socket");
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) throw ServiceFailed(std::string("No socket: ") + std::strerror(errno));
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return;
-    const int error = errno;
-    ::close(fd_);
-    fd_ = -1;
-    if (error == ENOENT || error == ECONNREFUSED || error == ENOTDIR)
-        throw ServiceNotRunning(notRunning(path));
-    throw ServiceFailed("Cannot reach pravolixd at " + path + ": " + std::strerror(error));
-}
+ViewerSocket::ViewerSocket(const std::string& path)
+    : path_(path), fd_(connected(path)), received_(kMaxServiceLineBytes) {}
 
 ViewerSocket::~ViewerSocket() {
     if (fd_ >= 0) ::close(fd_);
@@ -62,7 +55,7 @@ std::optional<std::string> ViewerSocket::readLine(const Wait& wait) {
         if (auto line = received_.next()) return line->toStdString();
         if (received_.overflowed())
             throw ServiceFailed("pravolixd sent a line longer than " +
-                                std::to_string(kMaxReceivedLine) + " bytes");
+                                std::to_string(kMaxServiceLineBytes) + " bytes");
         if (!fill(wait)) return std::nullopt;
     }
 }

@@ -17,7 +17,9 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Raises ServiceNotRunning when there is no socket or nobody listens on
-    // it, ServiceFailed for any other reason it cannot be reached.
+    // it, ServiceBusy when its queue of new connections is full,
+    // ServiceFailed for any other reason it cannot be reached
+    // (connectToService's classes).
     explicit ViewerSocket(const std::string& path);
     ~ViewerSocket();
     ViewerSocket(const ViewerSocket&) = delete;

@@ -20,6 +20,8 @@ QByteArray encode(const ServiceMessage& message) {
             return pravolix::encodeHello(message.version, message.user);
         case Type::Refused:
             return pravolix::encodeRefusal();
+        case Type::Busy:
+            return pravolix::encodeBusy(message.viewers, message.message);
         case Type::Error:
             return pravolix::encodeError(message.message);
         case Type::Status:

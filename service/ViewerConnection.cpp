@@ -4,12 +4,12 @@
 #include <array>
 
 #include "Journal.h"
-#include "ViewerHub.h"
 
 namespace pravolix::service {
 
-ViewerConnection::ViewerConnection(QLocalSocket* socket, PeerCredentials peer, ViewerHub& hub)
-    : QObject(&hub), socket_(socket), peer_(std::move(peer)), hub_(hub) {
+ViewerConnection::ViewerConnection(QLocalSocket* socket, PeerCredentials peer, ViewerDesk& desk,
+                                   QObject* parent)
+    : QObject(parent), socket_(socket), peer_(std::move(peer)), desk_(desk) {
     socket_->setParent(this);
     // Qt would take all the kernel has; a flood waits there instead.
     socket_->setReadBufferSize(64 * 1024);
@@ -45,7 +45,7 @@ void ViewerConnection::sendHistory(const std::string& serial, std::int64_t since
 void ViewerConnection::pumpHistory() {
     while (!dropped_ && !histories_.empty() && socket_->bytesToWrite() < kHistoryBelow) {
         HistoryWanted& wanted = histories_.front();
-        const StationHistory* history = hub_.history(wanted.serial);
+        const StationHistory* history = desk_.history(wanted.serial);
         std::vector<TakenReading> readings;
         if (history) {
             if (!wanted.cursor) wanted.cursor = history->from(wanted.since);
@@ -71,7 +71,7 @@ void ViewerConnection::readLines() {
         }
         while (auto line = framer_.next()) {
             try {
-                hub_.handle(*this, decodeRequest(*line));
+                desk_.handle(*this, decodeRequest(*line));
             } catch (const BadViewerRequest& error) {
                 send(encodeError(error.what()));
             }
@@ -88,13 +88,13 @@ void ViewerConnection::drop(const QString& why) {
                                    .arg(peer_.pid)
                                    .arg(why));
     socket_->abort();
-    hub_.forget(this);
+    desk_.forget(this);
 }
 
 void ViewerConnection::closed() {
     if (dropped_) return;
     dropped_ = true;
-    hub_.forget(this);
+    desk_.forget(this);
 }
 
 }  // namespace pravolix::service

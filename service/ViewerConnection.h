@@ -10,13 +10,12 @@
 #include "LineFramer.h"
 #include "PeerCredentials.h"
 #include "StationHistory.h"
+#include "ViewerDesk.h"
 #include "ViewerMessages.h"
 
 class QLocalSocket;
 
 namespace pravolix::service {
-
-class ViewerHub;
 
 // One viewer on the service's socket, on the service's thread. What it sends
 // is cut into lines of at most kMaxViewerLineBytes; what it is sent waits in
@@ -28,7 +27,8 @@ public:
     // History is made a chunk at a time, only while the queue is below this.
     static constexpr qint64 kHistoryBelow = kMaxQueuedBytes / 4;
 
-    ViewerConnection(QLocalSocket* socket, PeerCredentials peer, ViewerHub& hub);
+    // A child of `parent`; asks `desk` what a request needs.
+    ViewerConnection(QLocalSocket* socket, PeerCredentials peer, ViewerDesk& desk, QObject* parent);
 
     const PeerCredentials& peer() const { return peer_; }
     bool watches(const std::string& serial) const;
@@ -47,7 +47,7 @@ private:
 
     QLocalSocket* socket_;
     PeerCredentials peer_;
-    ViewerHub& hub_;
+    ViewerDesk& desk_;
     LineFramer framer_{kMaxViewerLineBytes};
     bool watching_ = false;
     std::set<std::string> serials_;  // empty while watching: every station

@@ -1,19 +1,19 @@
 #include "ViewerHub.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 
 #include "AppConstants.h"
 #include "Journal.h"
+#include "SocketPlace.h"
 #include "ViewerConnection.h"
 
 namespace pravolix::service {
@@ -33,46 +33,80 @@ ViewerHub::ViewerHub(std::string path, Command command, Clock clock, QObject* pa
       path_(std::move(path)),
       command_(std::move(command)),
       clock_(std::move(clock)),
-      server_(new QLocalServer(this)) {
+      server_(new QLocalServer(this)),
+      listenRetry_(new QTimer(this)) {
     connect(server_, &QLocalServer::newConnection, this, &ViewerHub::accept);
+    // Precise, so the socket comes within kListenRetry of its place being set right.
+    listenRetry_->setTimerType(Qt::PreciseTimer);
+    listenRetry_->setInterval(kListenRetry);
+    connect(listenRetry_, &QTimer::timeout, this, &ViewerHub::tryListen);
 }
 
 ViewerHub::~ViewerHub() { close(); }
 
-void ViewerHub::listen() {
-    struct stat found {};
-    if (lstat(path_.c_str(), &found) == 0) {
-        // A socket left by a service that ended without closing it. Anything
-        // else is somebody's file, not ours to remove.
-        if (!S_ISSOCK(found.st_mode))
-            throw std::runtime_error("The viewers' socket " + path_ +
-                                     " cannot be made: a file that is not a socket is there");
-        ::unlink(path_.c_str());
+void ViewerHub::listen() { tryListen(); }
+
+void ViewerHub::tryListen() {
+    const QString socket = QStringLiteral("The viewers' socket ") + QString::fromStdString(path_);
+    std::optional<std::string> problem = readySocketPlace(path_);
+    if (!problem) {
+        server_->setSocketOptions(QLocalServer::WorldAccessOption);
+        if (server_->listen(QString::fromStdString(path_))) {
+            listenRetry_->stop();
+            toldProblem_.clear();
+            // The umask may have narrowed it; who may look is decided from the peer.
+            if (::chmod(path_.c_str(), 0666) != 0)
+                journal(Priority::Warning, socket + QStringLiteral(" cannot be opened to all: ") +
+                                               QString::fromLocal8Bit(std::strerror(errno)));
+            journal(Priority::Info, QStringLiteral("Viewers are served on ") +
+                                        QString::fromStdString(path_));
+            return;
+        }
+        problem = whySocketFailed(path_, server_->errorString().toStdString());
     }
-    server_->setSocketOptions(QLocalServer::WorldAccessOption);
-    if (!server_->listen(QString::fromStdString(path_)))
-        throw std::runtime_error("The viewers' socket " + path_ +
-                                 " cannot be made: " + server_->errorString().toStdString());
-    // The umask may have narrowed it; who may look is decided from the peer.
-    if (::chmod(path_.c_str(), 0666) != 0)
-        throw std::runtime_error("The viewers' socket " + path_ +
-                                 " cannot be opened to all: " + std::strerror(errno));
-    journal(Priority::Info,
-            QStringLiteral("Viewers are served on ") + QString::fromStdString(path_));
+    // One line for each new reason, not one per try.
+    if (*problem != toldProblem_)
+        journal(Priority::Err, socket + QStringLiteral(" cannot be made: ") +
+                                   QString::fromStdString(*problem) +
+                                   QStringLiteral("; the monitors are watched as usual, and the "
+                                                  "socket is tried again every %1 s")
+                                       .arg(kListenRetry.count()));
+    toldProblem_ = *problem;
+    listenRetry_->start();
 }
 
 void ViewerHub::close() {
+    listenRetry_->stop();
     if (!server_->isListening()) return;
     server_->close();
     for (ViewerConnection* viewer : std::vector(viewers_)) delete viewer;
     viewers_.clear();
 }
 
+namespace {
+
+// One line, then the close, once the line is out.
+void turnAway(QLocalSocket* socket, const QByteArray& line) {
+    socket->write(line);
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromServer();
+}
+
+std::string busyText(const std::string& why) { return std::string(kBusyText) + ": " + why; }
+
+}  // namespace
+
 void ViewerHub::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         if (viewers_.size() >= kMaxViewers) {
-            socket->abort();
-            socket->deleteLater();
+            // Before the credentials: a crowd costs no look-up.
+            if (tellAgain(houseToldFull_))
+                journal(Priority::Warning,
+                        QStringLiteral("All %1 places for viewers are taken; more are turned away")
+                            .arg(kMaxViewers));
+            turnAway(socket, encodeBusy(viewers_.size(),
+                                        busyText("it serves " + std::to_string(viewers_.size()) +
+                                                 " viewers, as many as it may; try again later")));
             continue;
         }
         PeerCredentials peer;
@@ -85,12 +119,25 @@ void ViewerHub::accept() {
             continue;
         }
         if (!peer.allowed) {
-            socket->write(encodeRefusal());
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            socket->disconnectFromServer();
+            turnAway(socket, encodeRefusal());
             continue;
         }
-        auto* viewer = new ViewerConnection(socket, peer, *this);
+        if (heldBy(peer.uid) >= kMaxViewersPerUser) {
+            if (tellAgain(usersToldFull_[peer.uid]))
+                journal(Priority::Warning,
+                        QStringLiteral("Viewers of %1 reached %2, the most one user may hold; more "
+                                       "of theirs are turned away")
+                            .arg(QString::fromStdString(peer.who()))
+                            .arg(kMaxViewersPerUser));
+            turnAway(socket,
+                     encodeBusy(viewers_.size(),
+                                busyText("it serves " + std::to_string(viewers_.size()) +
+                                         " viewers, " + std::to_string(kMaxViewersPerUser) +
+                                         " of them for " + peer.who() +
+                                         ", as many as one user may hold; try again later")));
+            continue;
+        }
+        auto* viewer = new ViewerConnection(socket, peer, *this, this);
         viewers_.push_back(viewer);
         viewer->send(encodeHello(AppVersion, peer.user));
     }
@@ -101,6 +148,19 @@ void ViewerHub::forget(ViewerConnection* viewer) {
     if (found == viewers_.end()) return;
     viewers_.erase(found);
     viewer->deleteLater();
+}
+
+bool ViewerHub::tellAgain(Told& told) {
+    const auto now = std::chrono::steady_clock::now();
+    if (told && now - *told < kToldAgain) return false;
+    told = now;
+    return true;
+}
+
+std::size_t ViewerHub::heldBy(uid_t uid) const {
+    return static_cast<std::size_t>(std::count_if(
+        viewers_.begin(), viewers_.end(),
+        [uid](const ViewerConnection* viewer) { return viewer->peer().uid == uid; }));
 }
 
 void ViewerHub::handle(ViewerConnection& viewer, const ViewerRequest& request) {

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "PeerCredentials.h"
 #include "StationHistory.h"
 #include "StationNews.h"
+#include "ViewerDesk.h"
 #include "ViewerMessages.h"
 
 class QLocalServer;
+class QTimer;
 
 namespace pravolix::service {
 
@@ -22,7 +26,7 @@ class ViewerConnection;
 // credentials), one ViewerConnection per viewer, each station's last state
 // and its readings of the last day. Stations reach it only through the
 // service's inbox, as values.
-class ViewerHub : public QObject {
+class ViewerHub : public QObject, public ViewerDesk {
 public:
     // Asks the station `serial` to start or stop its requests for `peer`;
     // `done` runs on this thread once it has. False: no such station.
@@ -31,29 +35,40 @@ public:
     // Now, in ms since the epoch: the day of history counts back from it.
     using Clock = std::function<std::int64_t()>;
     // Viewers served at once; each holds up to two 16 KiB socket buffers, so a
-    // crowd that comes and goes cannot swell the service. Those over it are
-    // closed at once.
+    // crowd that comes and goes cannot swell the service. Those over it get
+    // the busy line and the close.
     static constexpr std::size_t kMaxViewers = 64;
+    // One user's viewers at most (by the kernel's uid), so that one user's
+    // leaking script leaves room for root and the window.
+    static constexpr std::size_t kMaxViewersPerUser = kMaxViewers / 4;
 
     ViewerHub(std::string path, Command command, Clock clock, QObject* parent = nullptr);
     ~ViewerHub() override;
 
-    // Takes the socket's path: a stale socket there is removed; anything
-    // else there, or a failed listen, raises.
+    // The socket's place is tried again this often while it cannot be had.
+    static constexpr std::chrono::seconds kListenRetry{10};
+
+    // Takes the socket's path: a stale socket there is removed. Where no
+    // socket can be made (a missing folder, a name too long, another file in
+    // the way), says why in one journal line and tries again every
+    // kListenRetry: the socket is a convenience for viewers, never a reason
+    // to stop watching.
     void listen();
     void close();
 
     void news(const StationNews& news);
     void gone(const std::string& serial);
 
-    // For the connections.
-    void handle(ViewerConnection& viewer, const ViewerRequest& request);
-    const StationHistory* history(const std::string& serial) const;
-    void forget(ViewerConnection* viewer);
+    // For the connections (ViewerDesk).
+    void handle(ViewerConnection& viewer, const ViewerRequest& request) override;
+    const StationHistory* history(const std::string& serial) const override;
+    void forget(ViewerConnection* viewer) override;
     std::size_t viewers() const { return viewers_.size(); }
 
 private:
+    void tryListen();
     void accept();
+    std::size_t heldBy(uid_t uid) const;
     void status(ViewerConnection& viewer) const;
     void command(ViewerConnection& viewer, const ViewerRequest& request);
     void toWatchers(const std::string& serial, const std::function<QByteArray()>& encode);
@@ -67,8 +82,19 @@ private:
     Command command_;
     Clock clock_;
     QLocalServer* server_;
+    QTimer* listenRetry_;
+    // Why the socket could not be made, as last told; empty once it was.
+    std::string toldProblem_;
     std::map<std::string, Known> stations_;
     std::vector<ViewerConnection*> viewers_;
+    // When the journal last told the house full, or a user's share: one
+    // line, however many are turned away, and again only after kToldAgain,
+    // so a crowd that comes and goes cannot fill the journal either.
+    using Told = std::optional<std::chrono::steady_clock::time_point>;
+    static constexpr std::chrono::minutes kToldAgain{10};
+    static bool tellAgain(Told& told);
+    Told houseToldFull_;
+    std::map<uid_t, Told> usersToldFull_;
 };
 
 }  // namespace pravolix::service

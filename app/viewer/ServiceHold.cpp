@@ -30,9 +30,9 @@ ServiceLink::Events ServiceHold::events() {
     events.reachChanged = [this, toWindow](Reach reach, const QString& why) {
         toWindow([this, reach, why] {
             // The start's own look at the socket may have told it already.
-            if (reach_ == reach && reach != Reach::Refused) return;
+            if (reach_ == reach && reach != Reach::Refused && reach != Reach::Busy) return;
             reach_ = reach;
-            refusal_ = reach == Reach::Refused ? why : QString();
+            reason_ = reach == Reach::Refused || reach == Reach::Busy ? why : QString();
             if (reach != Reach::Up) stations_.clear();
             emit reachChanged();
             emit stationsChanged();

@@ -36,7 +36,8 @@ public:
 
     // Unknown until the service's first answer when its socket was there.
     std::optional<Reach> reach() const { return reach_; }
-    const QString& refusal() const { return refusal_; }
+    // The service's words while it refuses or is busy; empty otherwise.
+    const QString& reason() const { return reason_; }
     const std::vector<StationView>& stations() const { return stations_; }
     const StationView* station(const std::string& serial) const;
     // Empty while nothing is attached.
@@ -62,7 +63,7 @@ private:
     HomePost toWindow_;
     HostedObject<ServiceLink> link_;
     std::optional<Reach> reach_;
-    QString refusal_;
+    QString reason_;
     std::vector<StationView> stations_;
     std::string attached_;
 };

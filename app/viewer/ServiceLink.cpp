@@ -2,22 +2,18 @@
 
 #include <errno.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
 #include <QTimer>
-#include <cstring>
 #include <exception>
 #include <initializer_list>
+
+#include "ServiceConnect.h"
 
 namespace pravolix {
 
 namespace {
-
-// A history line holds up to 500 readings, a status line one entry per
-// station; far more than this is not the service talking.
-constexpr std::size_t kMaxServiceLine = 16 * 1024 * 1024;
 
 QString text(const std::string& words) { return QString::fromStdString(words); }
 
@@ -28,7 +24,7 @@ ServiceLink::ServiceLink(std::string socketPath, Events events)
       events_(std::move(events)),
       retry_(new QTimer(this)),
       greetingWait_(new QTimer(this)),
-      received_(kMaxServiceLine) {
+      received_(kMaxServiceLineBytes) {
     retry_->setSingleShot(true);
     connect(retry_, &QTimer::timeout, this, [this] { tryConnect(); });
     greetingWait_->setSingleShot(true);
@@ -45,22 +41,15 @@ ServiceLink::~ServiceLink() {
 void ServiceLink::start() { tryConnect(); }
 
 void ServiceLink::tryConnect() {
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (path_.empty() || path_.size() >= sizeof(address.sun_path)) {
-        tell(Reach::Absent, QStringLiteral("The station service's socket path is too long"));
-        return;
-    }
-    std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) {
-        drop(Reach::Absent, QString::fromLocal8Bit(std::strerror(errno)));
-        return;
-    }
-    // A Unix socket connects at once or not at all: a full backlog says
-    // EAGAIN rather than making us wait.
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        drop(Reach::Absent, QStringLiteral("The station service is not running"));
+    try {
+        fd_ = connectToService(path_, Blocking::No);
+    } catch (const ServiceUnreachable& unreached) {
+        // Only a full queue says the service is there; any other failure
+        // counts as no service.
+        if (unreached.why() == Unreached::Busy)
+            drop(Reach::Busy, QString::fromUtf8(kBusyText));
+        else
+            drop(Reach::Absent, QString::fromStdString(unreached.what()));
         return;
     }
     readable_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
@@ -109,6 +98,9 @@ void ServiceLink::handle(const QByteArray& line) {
             return;
         case Type::Refused:
             drop(Reach::Refused, text(message.message));
+            return;
+        case Type::Busy:
+            drop(Reach::Busy, text(message.message));
             return;
         case Type::Error:
             if (events_.errorOccurred) events_.errorOccurred(text(message.message));
@@ -218,12 +210,14 @@ void ServiceLink::drop(Reach reach, const QString& why) {
     fd_ = -1;
     greetingWait_->stop();
     unsent_.clear();
-    received_ = LineFramer(kMaxServiceLine);
+    received_ = LineFramer(kMaxServiceLineBytes);
     // A history cut short lets the held readings through; a restarted
     // service's memory starts afresh, so none is asked again.
     historyEnded();
     tell(reach, why);
-    retry_->start(reach == Reach::Refused ? kRefusedRetry : kRetry);
+    retry_->start(reach == Reach::Refused ? kRefusedRetry
+                  : reach == Reach::Busy  ? kBusyRetry
+                                          : kRetry);
 }
 
 void ServiceLink::tell(Reach reach, const QString& why) {

@@ -23,11 +23,12 @@ namespace pravolix {
 // away, and tells each change once.
 class ServiceLink : public QObject {
 public:
-    enum class Reach { Absent, Up, Refused };
+    // Busy: the service serves as many viewers as it may, or as many of this user's.
+    enum class Reach { Absent, Up, Refused, Busy };
 
     // Called on the link's thread; each takes its values along.
     struct Events {
-        // The service came, went or refused; `why` is the refusal's or the failure's words.
+        // The service came, went, refused or is busy; `why` is its words or the failure's.
         std::function<void(Reach reach, const QString& why)> reachChanged;
         // Every station, as the status line gave them (after each greeting).
         std::function<void(const std::vector<StationView>& stations)> stationsListed;
@@ -45,6 +46,8 @@ public:
     static constexpr std::chrono::milliseconds kRetry{500};
     // A refusal is asked again only this often: group changes are rare.
     static constexpr std::chrono::milliseconds kRefusedRetry{5000};
+    // A busy service is asked again, as after a stop, but without crowding it.
+    static constexpr std::chrono::milliseconds kBusyRetry{2000};
 
     ServiceLink(std::string socketPath, Events events);
     ~ServiceLink() override;

@@ -243,8 +243,11 @@ void TMainForm::paintMonitors(const std::vector<MonitorEntry>& monitors) {
 }
 
 void TMainForm::connectWhenOne() {
-    // Where a service's socket is found, its stations are waited for too.
+    // Where a service's socket is found, its stations are waited for too;
+    // a busy service owns the monitors all the same, so the start waits for
+    // a place there rather than open one itself.
     if (!connectWhenOne_ || !localListed_ || !service_->reach()) return;
+    if (*service_->reach() == ServiceHold::Reach::Busy) return;
     connectWhenOne_ = false;
     if (c_.lb1->count() != 1) return;
     guarded([&] {

@@ -131,15 +131,20 @@ void TMainForm::paintServiceReach() {
     const auto reach = service_->reach();
     if (attached()) {
         if (reach == ServiceHold::Reach::Up) return;  // the station's lines follow
-        showStatus(QStringLiteral("The station service stopped; attaching again when it is back"));
+        // Busy is asked again as a stop is, only seldomer.
+        const bool busy = reach == ServiceHold::Reach::Busy;
+        showStatus(busy ? QString::fromUtf8(kBusyText) +
+                              QStringLiteral("; attaching again when it has room")
+                        : QStringLiteral("The station service stopped; attaching again when it is back"));
         setTextColour(c_.lbpHValue, kStaleValueColour);
         setTextColour(c_.lbWarning, QColor(255, 0, 0));
-        c_.lbWarning->setText(QStringLiteral("Service Stopped"));
+        c_.lbWarning->setText(busy ? QStringLiteral("Service Busy") : QStringLiteral("Service Stopped"));
         trend_->linkInterrupted();
         return;
     }
-    if (reach == ServiceHold::Reach::Refused && control_->state() == MonitorState::NotConnected)
-        showStatus(service_->refusal());
+    const bool turnedAway =
+        reach == ServiceHold::Reach::Refused || reach == ServiceHold::Reach::Busy;
+    if (turnedAway && control_->state() == MonitorState::NotConnected) showStatus(service_->reason());
 }
 
 }  // namespace pravolix

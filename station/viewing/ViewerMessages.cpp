@@ -269,6 +269,10 @@ QByteArray encodeHello(const std::string& version, const std::string& user) {
 
 QByteArray encodeRefusal() { return line({{"type", "refused"}, {"message", kRefusalText}}); }
 
+QByteArray encodeBusy(std::size_t viewers, const std::string& message) {
+    return line({{"type", "busy"}, {"viewers", static_cast<qint64>(viewers)}, {"message", qs(message)}});
+}
+
 QByteArray encodeError(const std::string& message) {
     return line({{"type", "error"}, {"message", qs(message)}});
 }
@@ -313,6 +317,14 @@ ServiceMessage decodeServiceMessage(const QByteArray& text) {
         message.type =
             type == "refused" ? ServiceMessage::Type::Refused : ServiceMessage::Type::Error;
         message.message = stringField<BadViewerMessage>(object, "message");
+    } else if (type == "busy") {
+        message.type = ServiceMessage::Type::Busy;
+        message.message = stringField<BadViewerMessage>(object, "message");
+        const QJsonValue viewers = object.value("viewers");
+        if (!viewers.isDouble() || viewers.toDouble() < 0 || viewers.toDouble() > 1e9 ||
+            viewers.toDouble() != std::floor(viewers.toDouble()))
+            throw BadViewerMessage("\"viewers\" must be a count");
+        message.viewers = static_cast<std::size_t>(viewers.toDouble());
     } else if (type == "status") {
         message.type = ServiceMessage::Type::Status;
         const QJsonValue stations = object.value("stations");

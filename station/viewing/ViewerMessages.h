@@ -20,6 +20,8 @@ inline constexpr const char* kViewerGroup = "pravolix";
 inline constexpr int kMaxViewerLineBytes = 4096;
 inline constexpr const char* kRefusalText =
     "Only root and members of the group pravolix may use the station service";
+// How a busy service's line begins; what follows says how full it is.
+inline constexpr const char* kBusyText = "The station service is busy";
 // At most this many readings go in one history line.
 inline constexpr int kHistoryReadingsPerLine = 500;
 
@@ -83,6 +85,9 @@ ViewedReading decodeReading(const QByteArray& line);
 // What the service sends, one line each.
 QByteArray encodeHello(const std::string& version, const std::string& user);
 QByteArray encodeRefusal();
+// The service serves `viewers` and takes no more of this one: `message`
+// begins with kBusyText.
+QByteArray encodeBusy(std::size_t viewers, const std::string& message);
 QByteArray encodeError(const std::string& message);
 QByteArray encodeStatus(const std::vector<StationView>& stations);
 QByteArray encodeStationLine(const StationView& station);  // {"type":"station",...}
@@ -92,11 +97,14 @@ QByteArray encodeDone(ViewerRequest::Op op, const std::string& serial);
 
 // Any line the service sends, decoded; raises BadViewerMessage.
 struct ServiceMessage {
-    enum class Type { Hello, Refused, Error, Status, Reading, Station, History, HistoryEnd, Done };
+    enum class Type {
+        Hello, Refused, Busy, Error, Status, Reading, Station, History, HistoryEnd, Done
+    };
     Type type = Type::Error;
     std::string version;                               // hello
     std::string user;                                  // hello
-    std::string message;                               // refused, error
+    std::string message;                               // refused, busy, error
+    std::size_t viewers = 0;                           // busy
     std::vector<StationView> stations;                 // status
     ViewedReading reading;                             // reading
     StationView station;                               // station

@@ -3,6 +3,8 @@
 // real mosquitto for what the window must not send itself.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -14,6 +16,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <pwd.h>
@@ -107,6 +110,41 @@ protected:
     mqtt::test::TestSubscriber subscriber_{broker_.port()};
     std::unique_ptr<ServiceProcess> service_;
 };
+
+// The window's user holds every place one user may (a script that leaks its
+// connections): the window says the service is busy, opens no monitor of
+// its own, and attaches once a place is free.
+TEST_F(WindowBesideService, WhenItsUserHoldsAllTheirPlacesTheWindowSaysBusyAndAttachesOnceOneIsFree) {
+    std::vector<int> leak;
+    for (int i = 0; i < 16; ++i) {
+        leak.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket().c_str(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(::connect(leak.back(), reinterpret_cast<const sockaddr*>(&address),
+                            sizeof(address)),
+                  0);
+    }
+    QTest::qWait(500);  // each taken in by the service
+    auto form = showWindow(socket());
+    ASSERT_TRUE(statusHolds(*form, "The station service is busy: it serves 16 viewers, 16 of them "
+                                   "for ", 5000))
+        << status(*form).toStdString() << "\n" << service_->journal();
+    EXPECT_EQ(form->service().reach(), ServiceHold::Reach::Busy);
+    EXPECT_EQ(form->control().state(), MonitorState::NotConnected);
+    QTest::qWait(1000);
+    EXPECT_EQ(form->control().state(), MonitorState::NotConnected) << "the window opened the monitor";
+
+    ::close(leak.back());
+    leak.pop_back();
+    QElapsedTimer sinceFree;
+    sinceFree.start();
+    ASSERT_TRUE(statusHolds(*form, "watched by the station service; its log: ", 5000))
+        << status(*form).toStdString();
+    std::cout << "[ figures  ] attached " << sinceFree.elapsed() << " ms after a place was free\n";
+    EXPECT_EQ(form->service().reach(), ServiceHold::Reach::Up);
+    for (int fd : leak) ::close(fd);
+}
 
 TEST_F(WindowBesideService, AttachesShowsTheServicesReadingsStopsItsRequestsAndComesBack) {
     passwords_.save("s3cret");

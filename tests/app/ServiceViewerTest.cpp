@@ -100,5 +100,82 @@ TEST_F(ServiceViewerTest, ARefusingServiceMarksEachMonitorWithTheReasonAndTheSta
     EXPECT_EQ(refused, 1);
 }
 
+TEST_F(ServiceViewerTest, ABusyServiceIsSaidBusyInItsWordsAndAskedAgainLaterUntilItHasRoom) {
+    const std::string words =
+        "The station service is busy: it serves 64 viewers, as many as it may; try again later";
+    QLocalServer service;
+    ASSERT_TRUE(service.listen(QString::fromStdString(dir.file("pravolixd.sock"))));
+    std::vector<qint64> tries;
+    bool room = false;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&service, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* viewer = service.nextPendingConnection()) {
+            tries.push_back(clock.elapsed());
+            if (room) {
+                viewer->write(encodeHello("1.0.2.7", "root") + encodeStatus({}));
+                continue;
+            }
+            viewer->write(encodeBusy(64, words));
+            viewer->disconnectFromServer();
+        }
+    });
+    attach({monitor("PV000001"), monitor("PV000002")});
+    start(socketSetting());
+    ASSERT_TRUE(
+        settledUntil([&] { return form->service().reach() == ServiceHold::Reach::Busy; }, 5000));
+    EXPECT_EQ(form->service().reason(), QString::fromStdString(words));
+    EXPECT_EQ(status(), words);
+    // The monitors stay listed, none marked as refused.
+    ASSERT_EQ(c().lb1->count(), 2);
+    EXPECT_EQ(c().lb1->item(0)->text(), QStringLiteral("PRAVOLIX VM-1"));
+    // Asked again later: not at every turn, yet within a few seconds.
+    ASSERT_TRUE(settledUntil([&] { return tries.size() >= 2; }, 5000));
+    EXPECT_GE(tries[1] - tries[0], 1500);
+    EXPECT_LE(tries[1] - tries[0], 3500);
+    room = true;
+    EXPECT_TRUE(
+        settledUntil([&] { return form->service().reach() == ServiceHold::Reach::Up; }, 5000));
+    EXPECT_EQ(form->service().reason(), QString());
+}
+
+TEST_F(ServiceViewerTest, AnAttachedWindowWhoseServiceComesBackBusySaysSoAndAttachesWhenThereIsRoom) {
+    QLocalServer service;
+    ASSERT_TRUE(service.listen(QString::fromStdString(dir.file("pravolixd.sock"))));
+    StationView station;
+    station.serial = "PV000001";
+    station.requests = true;
+    station.log = "/var/lib/pravolix/PRAVOLIX_PV000001_261218.txt";
+    bool busy = false;
+    int served = 0;
+    QObject::connect(&service, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* viewer = service.nextPendingConnection()) {
+            if (busy) {
+                viewer->write(encodeBusy(64, "The station service is busy: full"));
+                viewer->disconnectFromServer();
+                continue;
+            }
+            ++served;
+            viewer->write(encodeHello("1.0.2.7", "root") + encodeStatus({station}));
+        }
+    });
+    attach({monitor("PV000001")});
+    start(socketSetting());
+    ASSERT_TRUE(settledUntil([&] { return form->service().attached() == "PV000001"; }, 5000));
+    // The service restarts, and comes back full.
+    busy = true;
+    for (QLocalSocket* viewer : service.findChildren<QLocalSocket*>()) viewer->abort();
+    ASSERT_TRUE(settledUntil(
+        [&] { return status() == "The station service is busy; attaching again when it has room"; },
+        5000))
+        << status();
+    EXPECT_EQ(c().lbWarning->text(), QStringLiteral("Service Busy"));
+    busy = false;
+    ASSERT_TRUE(settledUntil([&] { return served == 2; }, 5000));
+    EXPECT_TRUE(settledUntil(
+        [&] { return status().find("watched by the station service") != std::string::npos; }, 5000))
+        << status();
+}
+
 }  // namespace
 }  // namespace pravolix::test

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "AppConstants.h"
 #include "CtlRun.h"
@@ -59,6 +61,35 @@ INSTANTIATE_TEST_SUITE_P(
                       Absent{"WatchNobodyListens", Absent::NobodyListens, {"watch"}},
                       Absent{"StopNoSocket", Absent::Nothing, {"stop", "PV000001"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A service that hangs and never accepts: once the kernel's queue of new
+// connections is full, pravolixctl says the service is busy at once instead
+// of waiting in the connect for good.
+TEST(FullQueue, SaysTheServiceIsBusyWithStatus5AtOnce) {
+    pravolix::test::TempDir folder;
+    const std::string socket = folder.file("pravolixd.sock");
+    const int listener = boundSocket(socket, true);
+    std::vector<int> queued;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+        const bool taken =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        queued.push_back(fd);
+        if (!taken) break;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    CtlRun run(socket, {"status"});
+    ASSERT_TRUE(run.finish(10s));
+    EXPECT_LE(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_EQ(run.exitCode(), 5);
+    EXPECT_EQ(run.errors(), "pravolixctl: pravolixd is busy: its queue of new viewers at " + socket +
+                                " is full\n");
+    for (int fd : queued) ::close(fd);
+    ::close(listener);
+}
 
 struct Usage {
     const char* name;

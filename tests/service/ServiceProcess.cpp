@@ -57,7 +57,16 @@ ServiceProcess::ServiceProcess(Options options) {
     std::vector<std::string> arguments{"-c", "WATCHDOG_PID=$$ exec \"$0\" \"$@\"", PRAVOLIXD_PATH,
                                        "--config", settingsPath()};
     arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-    process_ = std::make_unique<pravolix::test::ChildProcess>("/bin/sh", arguments, child);
+    std::string program = "/bin/sh";
+    if (!options.groupFile.empty()) {
+        // unshare runs the shell in its own process, so the id stays the service's.
+        arguments[1] = "mount --bind \"$0\" /etc/group || exit 1; "
+                       "WATCHDOG_PID=$$ exec \"$@\"";
+        arguments.insert(arguments.begin() + 2, options.groupFile);
+        arguments.insert(arguments.begin(), {"--mount", "/bin/sh"});
+        program = "unshare";
+    }
+    process_ = std::make_unique<pravolix::test::ChildProcess>(program, arguments, child);
 }
 
 ServiceProcess::~ServiceProcess() = default;

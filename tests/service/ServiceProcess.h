@@ -27,6 +27,9 @@ public:
         std::vector<std::string> arguments;
         bool useSim = true;
         std::string credentialsFolder;
+        // A file bound over /etc/group for the service alone, in a mount
+        // namespace of its own (unshare); empty: the machine's groups.
+        std::string groupFile;
     };
 
     explicit ServiceProcess(Options options);

@@ -8,6 +8,9 @@
 #include <QDate>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -231,11 +234,24 @@ TEST_F(ViewerSocketTest, ALineOverTheLimitDropsOnlyThatViewer) {
     EXPECT_TRUE(other->next(Type::Status, 2s));
 }
 
-TEST_F(ViewerSocketTest, ViewersOverTheLimitAreClosedAtOnceTheOthersStay) {
+TEST_F(ViewerSocketTest, AUsersViewersPastAQuarterOfThePlacesGetTheBusyLineTheOthersStay) {
     std::vector<std::unique_ptr<ViewerClient>> crowd;
-    for (std::size_t i = 0; i < 64; ++i) crowd.push_back(viewer());
-    ViewerClient over(service_.socketPath());
-    EXPECT_TRUE(over.closedWithin(2s));
+    for (std::size_t i = 0; i < 16; ++i) crowd.push_back(viewer());
+    const std::string who = me() + " (uid " + std::to_string(geteuid()) + ")";
+    for (int i = 0; i < 3; ++i) {
+        ViewerClient over(service_.socketPath());
+        const auto busy = over.message(2s);
+        ASSERT_TRUE(busy) << service_.journal();
+        EXPECT_EQ(busy->type, Type::Busy);
+        EXPECT_EQ(busy->viewers, 16u);
+        EXPECT_EQ(busy->message, "The station service is busy: it serves 16 viewers, 16 of them for " +
+                                     who + ", as many as one user may hold; try again later");
+        EXPECT_TRUE(over.closedWithin(2s));
+    }
+    // One journal line for the three.
+    EXPECT_TRUE(service_.waitForJournal(
+        "Viewers of " + who + " reached 16, the most one user may hold", 2s));
+    EXPECT_EQ(countOf(service_.journal(), "the most one user may hold"), 1u) << service_.journal();
     crowd.front()->request({Op::Status, {}, ""});
     EXPECT_TRUE(crowd.front()->next(Type::Status, 2s));
     // One leaves: there is room again.
@@ -315,7 +331,7 @@ void leaveStaleSocket(const std::string& path) {
     ::close(fd);
 }
 
-TEST(ViewerSocketAloneTest, AStaleSocketIsReplacedAnyOtherFileIsLeftAndStopsTheStart) {
+TEST(ViewerSocketAloneTest, AStaleSocketIsReplaced) {
     pravolix::test::TempDir folder;
     const std::string stale = folder.file("stale.sock");
     leaveStaleSocket(stale);
@@ -324,17 +340,113 @@ TEST(ViewerSocketAloneTest, AStaleSocketIsReplacedAnyOtherFileIsLeftAndStopsTheS
     ASSERT_TRUE(replaced.notify().waitFor("READY=1", 5s)) << replaced.journal();
     ViewerClient client(stale);
     EXPECT_TRUE(client.next(Type::Hello, 2s));
-
-    const std::string plain = folder.file("plain");
-    pravolix::test::writeFile(plain, "keep me\n");
-    ServiceProcess refused(
-        run(steadyMonitor("PV000002", 742), kFast + "[Service]\nSocket=" + plain + "\n"));
-    ASSERT_TRUE(refused.waitForExit(5s));
-    EXPECT_NE(refused.exitCode(), 0);
-    EXPECT_TRUE(refused.waitForJournal("a file that is not a socket is there", 1s))
-        << refused.journal();
-    EXPECT_EQ(pravolix::test::readFile(plain), "keep me\n");
 }
+
+// A place where no socket can be made: the service says why once, in a
+// person's words, watches its monitor as usual (log, watchdog), and takes
+// the socket within 10 s of the place being set right, where it can be.
+struct SocketPlace {
+    const char* name;
+    std::string socket;  // below the test's folder
+    bool fileInTheWay;
+    // After the path's own words; "%" stands for the test's folder, "#" for the path's length.
+    std::string why;
+    // Sets the place right; none: nothing can.
+    std::function<void(const std::string& folder)> setRight;
+};
+
+void PrintTo(const SocketPlace& place, std::ostream* out) { *out << place.name; }
+
+class SocketPlaceTest : public testing::TestWithParam<SocketPlace> {};
+
+std::string filledIn(std::string text, const std::string& folder, const std::string& socket) {
+    if (const auto at = text.find('%'); at != std::string::npos) text.replace(at, 1, folder);
+    if (const auto at = text.find('#'); at != std::string::npos)
+        text.replace(at, 1, std::to_string(socket.size()));
+    return text;
+}
+
+std::size_t sizeOf(const std::string& path) {
+    std::error_code none;
+    const auto size = std::filesystem::file_size(path, none);
+    return none ? 0 : static_cast<std::size_t>(size);
+}
+
+// Waits for `done` within `wait`, reading the notify socket as systemd does
+// meanwhile (one left full would hold the service's loop in its next
+// notify); counts the watchdog's pings.
+bool untilReadingNotify(ServiceProcess& service, const std::function<bool()>& done,
+                        std::chrono::milliseconds wait, int& pings) {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        for (const auto& message : service.notify().collect(100ms))
+            if (message.text == "WATCHDOG=1") ++pings;
+    }
+}
+
+TEST_P(SocketPlaceTest, TheWatchGoesOnAndTheSocketComesOnceThePlaceIsRight) {
+    const SocketPlace& place = GetParam();
+    pravolix::test::TempDir folder;
+    const std::string socket = folder.path() + "/" + place.socket;
+    if (place.fileInTheWay) pravolix::test::writeFile(socket, "keep me\n");
+    ServiceProcess service(
+        run(steadyMonitor("PV000001", 742), kFast + "[Service]\nSocket=" + socket + "\n", 1s));
+    ASSERT_TRUE(service.notify().waitFor("READY=1", 5s)) << service.journal();
+    const std::string line = "<3>The viewers' socket " + socket +
+                             " cannot be made: " + filledIn(place.why, folder.path(), socket) +
+                             "; the monitors are watched as usual, and the socket is tried "
+                             "again every 10 s";
+    ASSERT_TRUE(service.waitForJournal(line, 2s)) << service.journal();
+    // Watched as usual all along: readings in the day's log, the watchdog pinged.
+    const std::string log = logOf(service, "PV000001");
+    int pings = 0;
+    ASSERT_TRUE(untilReadingNotify(service, [&] { return sizeOf(log) > 0; }, 3s, pings));
+    const std::size_t logged = sizeOf(log);
+    if (!place.setRight) {
+        // A try again, told nowhere.
+        untilReadingNotify(service, [] { return false; }, 11s, pings);
+        EXPECT_EQ(countOf(service.journal(), "cannot be made"), 1u) << service.journal();
+    } else {
+        place.setRight(folder.path());
+        const auto setRight = std::chrono::steady_clock::now();
+        ASSERT_TRUE(untilReadingNotify(
+            service,
+            [&] { return service.journal().find("Viewers are served on " + socket) != std::string::npos; },
+            12s, pings))
+            << service.journal();
+        const auto after = std::chrono::steady_clock::now() - setRight;
+        std::cout << place.name << ": the socket came "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(after).count()
+                  << " ms after the place was set right\n";
+        // A try every 10 s, and the 100 ms this test looks at the journal.
+        EXPECT_LE(after, 10200ms);
+        EXPECT_EQ(countOf(service.journal(), "cannot be made"), 1u) << service.journal();
+        ViewerClient client(socket);
+        EXPECT_TRUE(client.next(Type::Hello, 2s));
+    }
+    EXPECT_GT(sizeOf(log), logged);
+    // Pinged every 250 ms: well over four in the seven seconds at least waited.
+    EXPECT_GE(pings, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SocketPlaceTest,
+    testing::Values(
+        SocketPlace{"MissingFolder", "run/pravolix/pravolixd.sock", false,
+                    "the folder %/run/pravolix does not exist",
+                    [](const std::string& folder) {
+                        std::filesystem::create_directories(folder + "/run/pravolix");
+                    }},
+        SocketPlace{"FileInTheWay", "pravolixd.sock", true, "a file that is not a socket is there",
+                    [](const std::string& folder) {
+                        EXPECT_EQ(pravolix::test::readFile(folder + "/pravolixd.sock"), "keep me\n");
+                        std::filesystem::remove(folder + "/pravolixd.sock");
+                    }},
+        SocketPlace{"NameTooLong", std::string(120, 's') + ".sock", false,
+                    "its name is # bytes long, and a socket's may be 107 at most", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimulatedMonitorTest, ASecondProgramOverTheSameMonitorsCannotOpenThemUntilTheFirstEnds) {
     ServiceProcess first(run(kTwoMonitors, kFast));

@@ -208,6 +208,7 @@ TEST(ServiceMessageTest, EachLineDecodesToItsType) {
     const Case cases[] = {
         {encodeHello("1.0.2.7", "alice"), Type::Hello},
         {encodeRefusal(), Type::Refused},
+        {encodeBusy(64, kBusyText), Type::Busy},
         {encodeError("unknown op \"x\""), Type::Error},
         {encodeStatus({station, station}), Type::Status},
         {encodeReading({"PV000001", reading(3, ReadingState::MonitorError)}), Type::Reading},
@@ -222,6 +223,9 @@ TEST(ServiceMessageTest, EachLineDecodesToItsType) {
     }
     EXPECT_EQ(decodeServiceMessage(encodeHello("1.0.2.7", "alice")).user, "alice");
     EXPECT_EQ(decodeServiceMessage(encodeRefusal()).message, kRefusalText);
+    const ServiceMessage busy = decodeServiceMessage(encodeBusy(64, "The station service is busy: full"));
+    EXPECT_EQ(busy.viewers, 64u);
+    EXPECT_EQ(busy.message, "The station service is busy: full");
     EXPECT_EQ(decodeServiceMessage(encodeStatus({station, station})).stations.size(), 2u);
     const ServiceMessage history = decodeServiceMessage(encodeHistory("PV000001", readings));
     ASSERT_EQ(history.readings.size(), 2u);
@@ -262,7 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
         R"({"type":"station","serial":"PV1","state":"none","link":"lost","requests":true,"log":"","summary":"","last":5})",
         R"({"type":"history","serial":"PV1","readings":[["2026-12-17T10:14:07.123Z",1]]})",
         R"({"type":"history","serial":"PV1","readings":"none"})",
-        R"({"type":"done","op":"reboot","serial":"PV1"})"));
+        R"({"type":"done","op":"reboot","serial":"PV1"})",
+        R"({"type":"busy","message":"full"})", R"({"type":"busy","viewers":-1,"message":"full"})",
+        R"({"type":"busy","viewers":1.5,"message":"full"})", R"({"type":"busy","viewers":3})"));
 
 }  // namespace
 }  // namespace pravolix
