@@ -82,6 +82,7 @@ constexpr StrictRule kStrictRules[] = {
     {kService, "Serials", Kind::SerialList},
     {kService, "LogDir", Kind::AbsolutePath},
     {kService, "ReArm", Kind::Integer, 0, 10080},
+    {kService, "StopRemind", Kind::Integer, 0, 10080},
     {kService, "Socket", Kind::AbsolutePath},
 };
 
@@ -254,6 +255,7 @@ ServiceSettings SettingsStore::loadService() const {
     service.Serials = commaList(readText(kService, "Serials"));
     if (std::string folder = readText(kService, "LogDir"); !folder.empty()) service.LogDir = folder;
     service.ReArm = static_cast<std::uint32_t>(readInteger(kService, "ReArm", 10));
+    service.StopRemind = static_cast<std::uint32_t>(readInteger(kService, "StopRemind", 30));
     service.Socket = readText(kService, "Socket");
     return service;
 }
