@@ -254,8 +254,11 @@ ServiceSettings SettingsStore::loadService() const {
     ServiceSettings service;
     service.Serials = commaList(readText(kService, "Serials"));
     if (std::string folder = readText(kService, "LogDir"); !folder.empty()) service.LogDir = folder;
-    service.ReArm = static_cast<std::uint32_t>(readInteger(kService, "ReArm", 10));
-    service.StopRemind = static_cast<std::uint32_t>(readInteger(kService, "StopRemind", 30));
+    // The defaults stand in ServiceSettings.
+    service.ReArm = static_cast<std::uint32_t>(
+        readInteger(kService, "ReArm", static_cast<std::int32_t>(service.ReArm)));
+    service.StopRemind = static_cast<std::uint32_t>(
+        readInteger(kService, "StopRemind", static_cast<std::int32_t>(service.StopRemind)));
     service.Socket = readText(kService, "Socket");
     return service;
 }
