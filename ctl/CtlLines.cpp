@@ -1,6 +1,6 @@
 #include "CtlLines.h"
 
-#include "PublishingValues.h"
+#include "TimeText.h"
 
 namespace pravolix::ctl {
 
@@ -9,7 +9,7 @@ std::string stationLine(const StationView& station) {
 }
 
 std::string readingLine(const ViewedReading& reading) {
-    return viewerTimeText(reading.reading.time) + " " + reading.serial + " " +
+    return timeText(reading.reading.time) + " " + reading.serial + " " +
            std::to_string(reading.reading.value) + " " + readingStateName(reading.reading.state);
 }
 

@@ -96,9 +96,14 @@ bool Service::commandStation(const std::string& serial, bool on, const PeerCrede
                              std::function<void()> done) {
     StationThread* thread = station(serial);
     if (!thread) return false;
-    thread->post([this, on, who = peer.who(), done = std::move(done)](Station& station) {
-        station.setRequests(on, who);
-        news_.post(done);
+    thread->post([this, on, user = peer.user, who = peer.who(),
+                  done = std::move(done)](Station& station) {
+        station.setRequests(on, user, who);
+        // systemd's status line says it at once, not at the next beat.
+        news_.post([this, done] {
+            sendStatus();
+            done();
+        });
     });
     return true;
 }

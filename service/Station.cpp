@@ -2,8 +2,6 @@
 
 #include "AppConstants.h"
 #include "Credentials.h"
-#include "Payloads.h"
-#include "PublishingValues.h"
 #include "VacuumRule.h"
 
 namespace pravolix::service {
@@ -14,7 +12,9 @@ Station::Station(std::string serial, d2xx::Functions d2xx, const ServiceConfig& 
     : serial_(std::move(serial)),
       log_(config.service.LogDir, serial_, AppVersion),
       report_(std::move(report)),
-      failures_(std::move(failures)) {
+      failures_(std::move(failures)),
+      now_(clocks.now),
+      steadyNow_(clocks.steadyNow) {
     MonitorSession::Environment environment;
     environment.d2xx = d2xx;
     environment.now = std::move(clocks.now);
@@ -27,12 +27,14 @@ Station::Station(std::string serial, d2xx::Functions d2xx, const ServiceConfig& 
     session_->setWarningSender(std::move(mailer));
     applySettings(config);
 
+    remind_.setSingleShot(true);
+    remind_.setTimerType(Qt::CoarseTimer);
+    connect(&remind_, &QTimer::timeout, this, &Station::remind);
     resume_.setSingleShot(true);
     connect(&resume_, &QTimer::timeout, this, [this] {
         journal(Priority::Notice,
                 name() + QStringLiteral(": requests start again after the fault"));
-        fault_ = false;
-        report_->setFault(false);
+        report_->setRunning();
         session_->startMonitoring();
         publishState();
         tellViewers();
@@ -52,11 +54,13 @@ void Station::applySettings(const ServiceConfig& config) {
     session_->setRequestInterval(config.monitoring.Interval);
     session_->setMailReArm(std::chrono::minutes(config.service.ReArm));
     log_.setFormat(LogFormat{config.monitoring.UseTimeStamp, config.monitoring.Separator, ':'});
+    reminder_.setAfter(std::chrono::minutes(config.service.StopRemind));
+    scheduleReminder();
 }
 
 void Station::startPublishing(const ServiceConfig& config) {
-    if (publisher_) publisher_->finish(std::chrono::milliseconds(0));
-    publisher_.reset();
+    if (broker_) broker_->publisher().finish(std::chrono::milliseconds(0));
+    broker_.reset();
     network_ = config.network;
     if (!network_.UseMQ) return;
     if (!network_.MQUser.empty() && !config.mqttPassword)
@@ -64,15 +68,13 @@ void Station::startPublishing(const ServiceConfig& config) {
                 name() + QStringLiteral(": the credential %1 is missing (LoadCredential=%1:...); "
                                         "the broker is asked without a password")
                              .arg(QString::fromLatin1(kMqttPasswordCredential)));
-    const std::string station = stationName(network_, serial_);
-    const auto topics = mqtt::StationTopics::make(network_.MQPrefix, station);
     const std::string kind = "broker:" + serial_;
     const QString where = QStringLiteral("%1: the broker %2:%3")
                               .arg(name(), QString::fromStdString(network_.MQHost))
                               .arg(network_.MQPort);
-    publisher_ = std::make_unique<mqtt::Publisher>(
-        brokerOptions(network_, config.mqttPassword.value_or(""), station), topics,
-        mqtt::discoveryPayload(topics, station, serial_, config.monitoring.Interval),
+    broker_ = std::make_unique<BrokerStation>(
+        BrokerStation::Setup{network_, serial_, config.mqttPassword.value_or(""),
+                             config.monitoring.Interval, {}},
         // On the publisher's thread: the journal takes lines from any thread.
         [failures = failures_, kind, where](mqtt::BrokerLink link, const std::string& reason) {
             if (link == mqtt::BrokerLink::Unreachable)
@@ -87,6 +89,7 @@ void Station::startPublishing(const ServiceConfig& config) {
 bool Station::start() {
     if (!session_->connectTo(serial_)) return false;
     session_->startMonitoring();
+    report_->setRunning();
     journal(Priority::Info, name() + QStringLiteral(": monitoring"));
     publishState();
     tellViewers();
@@ -101,8 +104,7 @@ void Station::reconfigure(const ServiceConfig& config) {
 
 void Station::taken(const TakenReading& reading) {
     report_->setReading(reading);
-    if (publisher_)
-        publisher_->publishReading(mqtt::readingPayload(readingMessage(reading, serial_)));
+    if (broker_) broker_->publishReading(reading);
     const bool warning = reading.state == ReadingState::VacuumWarning;
     if (warning && !warning_)
         journal(Priority::Warning,
@@ -151,8 +153,10 @@ void Station::linkChanged(LinkState link) {
 }
 
 void Station::faulted() {
-    fault_ = true;
-    report_->setFault(true);
+    // No person stopped it: nobody is reminded, the pause ends on its own.
+    report_->setStopped({}, now_());
+    reminder_.cleared();
+    remind_.stop();
     journal(Priority::Err, name() + QStringLiteral(": monitor error (a reading below %1 mm Hg); "
                                                    "requests stopped")
                                         .arg(VacuumRule::kFaultThreshold));
@@ -166,22 +170,63 @@ void Station::setViewerNews(std::function<void(const StationNews&)> news) {
     tellViewers();
 }
 
-void Station::setRequests(bool on, const std::string& who) {
+void Station::setRequests(bool on, const std::string& user, const std::string& who) {
     // The operator's word stands over the pause after a fault.
     resume_.stop();
     if (on) {
-        fault_ = false;
-        report_->setFault(false);
         session_->startMonitoring();
+        report_->setRunning();
+        reminder_.cleared();
     } else {
         session_->stopMonitoring();
+        // A second stop leaves the first on record: its reminders keep their hour.
+        if (!reminder_.active()) {
+            const QDateTime at = now_();
+            report_->setStopped(who, at);
+            reminder_.stopped(user, at, steadyNow_());
+        }
     }
+    scheduleReminder();
     journal(Priority::Notice,
             name() + QStringLiteral(": requests %1 by %2 through the viewer interface")
                          .arg(on ? QStringLiteral("started") : QStringLiteral("stopped"),
                               QString::fromStdString(who)));
     publishState();
     tellViewers();
+}
+
+void Station::scheduleReminder() {
+    const auto wait = reminder_.dueIn(steadyNow_());
+    if (wait)
+        remind_.start(*wait);
+    else
+        remind_.stop();
+}
+
+void Station::remind() {
+    const auto now = steadyNow_();
+    if (!reminder_.due(now)) {
+        scheduleReminder();
+        return;
+    }
+    reminder_.reminded(now);
+    scheduleReminder();
+    const std::string text = reminder_.text(serial_);
+    journal(Priority::Warning, QString::fromStdString(text));
+    const Settings& settings = session_->settings();
+    if (!settings.UseEM) return;
+    // Through the station's mailer, whose send runs on a thread of its own.
+    const auto failed = [failures = failures_, kind = "reminder:" + serial_,
+                         where = name()](const std::optional<std::string>& error) {
+        if (error)
+            failures->failed(kind, where + QStringLiteral(": the reminder e-mail failed: ") +
+                                       QString::fromStdString(*error));
+    };
+    try {
+        mailer_->SendEmail({settings.EMName, settings.EMAdd, serial_}, text, failed);
+    } catch (const std::exception& error) {
+        failed(std::string(error.what()));
+    }
 }
 
 void Station::tellViewers(const std::optional<TakenReading>& reading) {
@@ -199,11 +244,13 @@ void Station::tellViewers(const std::optional<TakenReading>& reading) {
 }
 
 void Station::publishState() {
-    if (publisher_) publisher_->publishState(StationReport::stateName(session_->link(), fault_));
+    if (broker_)
+        broker_->publishState(stationState(true, session_->link(), session_->timer1().enabled()));
 }
 
 void Station::stop(std::chrono::milliseconds budget) {
     resume_.stop();
+    remind_.stop();
     try {
         session_->close();
     } catch (const std::exception& error) {
@@ -214,7 +261,7 @@ void Station::stop(std::chrono::milliseconds budget) {
     } catch (const std::exception& error) {
         journal(Priority::Err, name() + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     }
-    if (publisher_) publisher_->finish(budget);
+    if (broker_) broker_->publisher().finish(budget);
 }
 
 }  // namespace pravolix::service

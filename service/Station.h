@@ -14,12 +14,13 @@
 #include "Journal.h"
 #include "LinkWatch.h"
 #include "MonitorSession.h"
-#include "Publisher.h"
+#include "BrokerStation.h"
 #include "ReadingRecorder.h"
 #include "ServiceConfig.h"
 #include "StationMailer.h"
 #include "StationNews.h"
 #include "StationReport.h"
+#include "StopReminder.h"
 
 namespace pravolix::service {
 
@@ -57,8 +58,9 @@ public:
     // Where the station's news for the viewers goes (on this thread; the
     // callee hands it over); tells how it stands at once.
     void setViewerNews(std::function<void(const StationNews&)> news);
-    // A viewer's stop or start of the requests, one journal line naming `who`.
-    void setRequests(bool on, const std::string& who);
+    // A viewer's stop or start of the requests, one journal line naming `who`
+    // ("alice (uid 1000)"); a reminder names `user` ("alice").
+    void setRequests(bool on, const std::string& user, const std::string& who);
 
     MonitorSession& session() { return *session_; }
     const DailyLog& log() const { return log_; }
@@ -77,6 +79,8 @@ private:
     void write(const TakenReading& reading, bool stateChanged) override;
     std::string failureKind(const QString& message) const;
     void publishState();
+    void scheduleReminder();
+    void remind();
     void tellViewers(const std::optional<TakenReading>& reading = std::nullopt);
     QString name() const { return QString::fromStdString(serial_); }
 
@@ -87,15 +91,18 @@ private:
     std::set<std::string> logFailures_;
     std::unique_ptr<MonitorSession> session_;
     StationMailer* mailer_ = nullptr;  // owned by the session
-    std::unique_ptr<mqtt::Publisher> publisher_;
+    std::unique_ptr<BrokerStation> broker_;
     PlantNetworkSettings network_;
     std::shared_ptr<StationReport> report_;
     std::shared_ptr<RepeatedFailures> failures_;
+    std::function<QDateTime()> now_;
+    std::function<LinkWatch::Time()> steadyNow_;
+    StopReminder reminder_;
+    QTimer remind_;
     std::function<void(const StationNews&)> viewerNews_;
     std::optional<TakenReading> lastReading_;
     QTimer resume_;
     bool warning_ = false;
-    bool fault_ = false;
 };
 
 }  // namespace pravolix::service

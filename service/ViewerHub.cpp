@@ -22,8 +22,11 @@ namespace {
 
 // Only the fields whose change a watcher is told of by a station line.
 bool sameForWatchers(const StationView& a, const StationView& b) {
-    return stationStateName(a) == stationStateName(b) && a.link == b.link &&
-           a.requests == b.requests && a.log == b.log;
+    const auto lastState = [](const StationView& station) {
+        return station.last ? std::optional(station.last->state) : std::nullopt;
+    };
+    return lastState(a) == lastState(b) && a.link == b.link && a.requests == b.requests &&
+           a.log == b.log;
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ struct ServiceSettings {
     std::vector<std::string> Serials;  // empty: every monitor found
     std::string LogDir = "/var/lib/pravolix";
     std::uint32_t ReArm = 10;  // minutes at or below the warning level before the next e-mail
+    // minutes a station stopped by a person waits for its first reminder; 0: never
+    std::uint32_t StopRemind = 30;
     std::string Socket;        // the viewers' socket; empty: the service's default
 };
 

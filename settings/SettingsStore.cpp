@@ -82,6 +82,7 @@ constexpr StrictRule kStrictRules[] = {
     {kService, "Serials", Kind::SerialList},
     {kService, "LogDir", Kind::AbsolutePath},
     {kService, "ReArm", Kind::Integer, 0, 10080},
+    {kService, "StopRemind", Kind::Integer, 0, 10080},
     {kService, "Socket", Kind::AbsolutePath},
 };
 
@@ -253,7 +254,11 @@ ServiceSettings SettingsStore::loadService() const {
     ServiceSettings service;
     service.Serials = commaList(readText(kService, "Serials"));
     if (std::string folder = readText(kService, "LogDir"); !folder.empty()) service.LogDir = folder;
-    service.ReArm = static_cast<std::uint32_t>(readInteger(kService, "ReArm", 10));
+    // The defaults stand in ServiceSettings.
+    service.ReArm = static_cast<std::uint32_t>(
+        readInteger(kService, "ReArm", static_cast<std::int32_t>(service.ReArm)));
+    service.StopRemind = static_cast<std::uint32_t>(
+        readInteger(kService, "StopRemind", static_cast<std::int32_t>(service.StopRemind)));
     service.Socket = readText(kService, "Socket");
     return service;
 }

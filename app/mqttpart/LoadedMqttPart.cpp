@@ -1,7 +1,6 @@
 #include "LoadedMqttPart.h"
 
 #include "PlantNetworkDialog.h"
-#include "PublishingValues.h"
 
 namespace pravolix {
 
@@ -35,14 +34,13 @@ void LoadedMqttPart::start(const SettingsStore& store, const std::string& serial
                            std::uint32_t intervalMs, Reports reports) {
     // The old link hangs up on its own thread while the new one takes over:
     // this runs on the monitoring thread, which never waits for the network.
-    std::erase_if(retired_, [](const auto& publisher) { return publisher->ended(); });
-    if (publisher_) {
-        publisher_->hangUp(std::chrono::milliseconds(0));
-        retired_.push_back(std::move(publisher_));
+    std::erase_if(retired_, [](const auto& broker) { return broker->publisher().ended(); });
+    if (broker_) {
+        broker_->publisher().hangUp(std::chrono::milliseconds(0));
+        retired_.push_back(std::move(broker_));
     }
     network_ = store.loadPlantNetwork();
     serial_ = serial;
-    station_ = stationName(network_, serial);
     intervalMs_ = intervalMs;
     reports_ = std::move(reports);
     wanted_ = network_.UseMQ;
@@ -59,52 +57,48 @@ void LoadedMqttPart::start(const SettingsStore& store, const std::string& serial
     link_ = mqtt::BrokerLink::Connecting;
     showStatus();
     startWhenPasswordRead();
-    if (!publisher_) passwordPoll_.start();
+    if (!broker_) passwordPoll_.start();
 }
 
 void LoadedMqttPart::startWhenPasswordRead() {
-    if (!wanted_ || publisher_) return;
+    if (!wanted_ || broker_) return;
     if (passwords_.reading() && passwordWaitStarted_.elapsed() < kPasswordWaitMs) return;
     passwordPoll_.stop();
-    const mqtt::StationTopics topics = mqtt::StationTopics::make(network_.MQPrefix, station_);
-    mqtt::BrokerOptions options = brokerOptions(network_, passwords_.password(), station_);
-    options.caFile = caFile_;
     const int generation = ++generation_;
-    publisher_ = std::make_unique<mqtt::Publisher>(
-        std::move(options), topics, mqtt::discoveryPayload(topics, station_, serial_, intervalMs_),
+    broker_ = std::make_unique<BrokerStation>(
+        BrokerStation::Setup{network_, serial_, passwords_.password(), intervalMs_, caFile_},
         [this, generation](mqtt::BrokerLink link, const std::string& reason) {
             // On the publisher's thread: only hand the news over.
             news_.post([this, generation, link, text = QString::fromStdString(reason)] {
                 if (generation == generation_) heard(link, text);
             });
         });
-    if (state_) publisher_->publishState(*state_);
-    for (std::string& payload : early_) publisher_->publishReading(std::move(payload));
+    if (state_) broker_->publishState(*state_);
+    for (const TakenReading& reading : early_) broker_->publishReading(reading);
     early_.clear();
 }
 
 void LoadedMqttPart::publishReading(const TakenReading& reading) {
     if (!wanted_) return;
-    std::string payload = mqtt::readingPayload(readingMessage(reading, serial_));
-    if (!publisher_) {
-        early_.push_back(std::move(payload));
+    if (!broker_) {
+        early_.push_back(reading);
         return;
     }
-    publisher_->publishReading(std::move(payload));
+    broker_->publishReading(reading);
     if (link_ != mqtt::BrokerLink::Connected) showStatus();
 }
 
-void LoadedMqttPart::publishState(const std::string& state) {
-    state_ = state;
-    if (publisher_) publisher_->publishState(state);
+void LoadedMqttPart::publishState(bool connected, LinkState link, bool requesting) {
+    state_ = stationState(connected, link, requesting);
+    if (broker_) broker_->publishState(*state_);
 }
 
 void LoadedMqttPart::finish() {
     passwordPoll_.stop();
     wanted_ = false;
-    if (publisher_) publisher_->finish();
+    if (broker_) broker_->publisher().finish();
     // At the end the old links may be waited for, within what is left.
-    for (const auto& publisher : retired_) publisher->finish(std::chrono::milliseconds(0));
+    for (const auto& broker : retired_) broker->publisher().finish(std::chrono::milliseconds(0));
     retired_.clear();
 }
 
@@ -133,7 +127,7 @@ void LoadedMqttPart::heard(mqtt::BrokerLink link, const QString& reason) {
 
 void LoadedMqttPart::showStatus() {
     if (!reports_.status) return;
-    const std::size_t waiting = publisher_ ? publisher_->waiting() : early_.size();
+    const std::size_t waiting = broker_ ? broker_->publisher().waiting() : early_.size();
     switch (link_) {
         case mqtt::BrokerLink::Connected:
             reports_.status(QStringLiteral("broker connected"));

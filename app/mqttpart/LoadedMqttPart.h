@@ -10,7 +10,7 @@
 
 #include "MqttPart.h"
 #include "PasswordStore.h"
-#include "Publisher.h"
+#include "BrokerStation.h"
 #include "ThreadInbox.h"
 
 namespace pravolix {
@@ -30,14 +30,16 @@ public:
     void start(const SettingsStore& store, const std::string& serial, std::uint32_t intervalMs,
                Reports reports) override;
     void publishReading(const TakenReading& reading) override;
-    void publishState(const std::string& state) override;
+    void publishState(bool connected, LinkState link, bool requesting) override;
     void finish() override;
     bool editPlantNetwork(QWidget* parent, const SettingsStore& store,
                           const std::string& serial) override;
 
     // Certificate authorities for the link instead of the system's (tests).
     void setCaFile(std::string caFile) { caFile_ = std::move(caFile); }
-    const mqtt::Publisher* publisher() const { return publisher_.get(); }
+    const mqtt::Publisher* publisher() const {
+        return broker_ ? &broker_->publisher() : nullptr;
+    }
 
 private:
     void startWhenPasswordRead();
@@ -52,17 +54,16 @@ private:
 
     PlantNetworkSettings network_;
     std::string serial_;
-    std::string station_;
     std::uint32_t intervalMs_ = 0;
     Reports reports_;
-    std::optional<std::string> state_;
+    std::optional<StationState> state_;
     // A child, on the part's thread: the publisher's news; outlives the publisher.
     ThreadInbox news_{this};
-    std::unique_ptr<mqtt::Publisher> publisher_;
+    std::unique_ptr<BrokerStation> broker_;
     // Links hung up by a new start, not yet ended.
-    std::vector<std::unique_ptr<mqtt::Publisher>> retired_;
+    std::vector<std::unique_ptr<BrokerStation>> retired_;
     // Readings taken before the password was read.
-    std::vector<std::string> early_;
+    std::vector<TakenReading> early_;
     // Which publisher a piece of news comes from; older ones are stale.
     int generation_ = 0;
     bool wanted_ = false;

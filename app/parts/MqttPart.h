@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "MonitorState.h"
 #include "SettingsStore.h"
 #include "TakenReading.h"
 
@@ -39,7 +40,8 @@ public:
     virtual void start(const SettingsStore& store, const std::string& serial,
                        std::uint32_t intervalMs, Reports reports) = 0;
     virtual void publishReading(const TakenReading& reading) = 0;
-    virtual void publishState(const std::string& state) = 0;
+    // How the monitoring stands; the part gives it the station's word.
+    virtual void publishState(bool connected, LinkState link, bool requesting) = 0;
     // Sends what waits and "offline", for at most 2 s; then nothing is published.
     virtual void finish() = 0;
     // The dialog, modal; true when the settings were saved.

@@ -120,7 +120,12 @@ void TMainForm::paintAttached(const StationView& station) {
         return;
     }
     setTextColour(c_.lbpHValue, kCurrentValueColour);
-    const QString watched = QStringLiteral("Pravolix S/N ") + serial +
+    // Stopped: the service's own words, which give the last reading with its time.
+    const QString stopped = viewedState(station) == StationState::Stopped
+                                ? QStringLiteral(" ") + QString::fromStdString(station.summary) +
+                                      QStringLiteral(";")
+                                : QString();
+    const QString watched = QStringLiteral("Pravolix S/N ") + serial + stopped +
                             QStringLiteral(" watched by the station service; its log: ") +
                             QString::fromStdString(station.log);
     showStatus(watched);

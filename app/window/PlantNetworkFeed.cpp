@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "PlantNetworkLink.h"
 
 namespace pravolix {
 
@@ -12,7 +11,7 @@ PlantNetworkFeed::PlantNetworkFeed(PartLoader<MqttPart>& loader, bool loadable,
 
 PlantNetworkFeed::~PlantNetworkFeed() {
     if (!part_) return;
-    part_->publishState("stopped");
+    part_->publishState(true, LinkState::Answering, false);
     part_->finish();
 }
 
@@ -51,8 +50,8 @@ void PlantNetworkFeed::start() {
 
 void PlantNetworkFeed::publishState() {
     if (part_)
-        part_->publishState(
-            PlantNetworkLink::stateName(session_->state(), session_->link(), requesting_));
+        part_->publishState(session_->state() != MonitorState::NotConnected, session_->link(),
+                            requesting_);
 }
 
 }  // namespace pravolix

@@ -51,13 +51,6 @@ PlantNetworkLink::PlantNetworkLink(Factory make, SessionControl& control,
 
 PlantNetworkLink::~PlantNetworkLink() = default;
 
-std::string PlantNetworkLink::stateName(MonitorState state, LinkState link, bool requesting) {
-    if (state == MonitorState::NotConnected) return "not-connected";
-    if (link == LinkState::Lost) return "lost";
-    if (link == LinkState::NotAnswering) return "no-reply";
-    return state == MonitorState::Monitoring && requesting ? "monitoring" : "stopped";
-}
-
 void PlantNetworkLink::showBroker(const QString& text) {
     if (!brokerLabel_) {
         brokerLabel_ = new QLabel(statusBar_);

@@ -41,9 +41,6 @@ public:
     // cannot be loaded.
     void edit(QWidget* parent);
 
-    // The state topic's text for the session as it stands.
-    static std::string stateName(MonitorState state, LinkState link, bool requesting);
-
     // Null until the part has been loaded.
     MqttPart* part() const { return loader_.made(); }
     const QLabel* brokerLabel() const { return brokerLabel_; }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace pravolix {
 
@@ -14,5 +17,10 @@ enum class LinkState {
     NotAnswering,  // requests go out, no reading line comes back
     Lost,          // the driver lost the device; looking for it again
 };
+
+// "answering", "no-reply" or "lost", as the viewers' lines carry them.
+std::string linkStateName(LinkState link);
+// The link of one of those words; nothing for any other text.
+std::optional<LinkState> linkStateFromName(std::string_view name);
 
 }  // namespace pravolix

@@ -20,20 +20,6 @@ mqtt::BrokerOptions brokerOptions(const PlantNetworkSettings& network, const std
     return options;
 }
 
-std::string readingStateName(ReadingState state) {
-    switch (state) {
-        case ReadingState::InitialDelay:
-            return "initial-delay";
-        case ReadingState::VacuumWarning:
-            return "warning";
-        case ReadingState::MonitorError:
-            return "error";
-        case ReadingState::VacuumOk:
-            break;
-    }
-    return "ok";
-}
-
 mqtt::ReadingMessage readingMessage(const TakenReading& reading, const std::string& serial) {
     return {reading.time, reading.value, readingStateName(reading.state), serial};
 }

@@ -17,9 +17,7 @@ std::string stationName(const PlantNetworkSettings& network, const std::string& 
 mqtt::BrokerOptions brokerOptions(const PlantNetworkSettings& network, const std::string& password,
                                   const std::string& station);
 
-// "initial-delay", "ok", "warning" or "error".
-std::string readingStateName(ReadingState state);
-
+// A judged reading as the broker's payload takes it.
 mqtt::ReadingMessage readingMessage(const TakenReading& reading, const std::string& serial);
 
 }  // namespace pravolix

@@ -9,7 +9,7 @@
 #include <limits>
 #include <utility>
 
-#include "PublishingValues.h"
+#include "TimeText.h"
 
 namespace pravolix {
 
@@ -22,13 +22,6 @@ constexpr std::array<std::pair<ViewerRequest::Op, const char*>, 5> kOps{{
     {ViewerRequest::Op::Stop, "stop"},
     {ViewerRequest::Op::Start, "start"},
 }};
-
-constexpr std::array<ReadingState, 4> kStates{ReadingState::InitialDelay, ReadingState::VacuumOk,
-                                              ReadingState::VacuumWarning,
-                                              ReadingState::MonitorError};
-
-constexpr std::array<LinkState, 3> kLinks{LinkState::Answering, LinkState::NotAnswering,
-                                          LinkState::Lost};
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -90,9 +83,8 @@ QDateTime timeValue(const QJsonValue& value) {
 
 template <typename Error>
 ReadingState stateValue(const QJsonValue& value) {
-    for (ReadingState state : kStates)
-        if (value.isString() && value.toString().toStdString() == readingStateName(state))
-            return state;
+    if (value.isString())
+        if (const auto state = readingStateFromName(value.toString().toStdString())) return *state;
     throw Error("\"state\" must be one of initial-delay, ok, warning, error");
 }
 
@@ -111,7 +103,7 @@ const char* opName(ViewerRequest::Op wanted) {
 }
 
 QJsonObject encodeTaken(const TakenReading& reading) {
-    return {{"time", qs(viewerTimeText(reading.time))},
+    return {{"time", qs(timeText(reading.time))},
             {"value", reading.value},
             {"text", qs(reading.text)},
             {"state", qs(readingStateName(reading.state))}};
@@ -145,30 +137,8 @@ std::vector<TakenReading> decodeHistoryReadings(const QJsonValue& value) {
 
 }  // namespace
 
-std::string stationStateName(const StationView& station) {
-    return station.last ? readingStateName(station.last->state) : "none";
-}
-
-std::string linkStateName(LinkState link) {
-    switch (link) {
-        case LinkState::NotAnswering:
-            return "no-reply";
-        case LinkState::Lost:
-            return "lost";
-        case LinkState::Answering:
-            break;
-    }
-    return "answering";
-}
-
-std::string viewerTimeText(const QDateTime& time) {
-    const int offset = time.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    const QString zone = QString("%1%2:%3")
-                             .arg(offset < 0 ? '-' : '+')
-                             .arg(minutes / 60, 2, 10, QChar('0'))
-                             .arg(minutes % 60, 2, 10, QChar('0'));
-    return (time.toString("yyyy-MM-ddTHH:mm:ss.zzz") + zone).toStdString();
+StationState viewedState(const StationView& station) {
+    return stationState(true, station.link, station.requests);
 }
 
 QByteArray encodeRequest(const ViewerRequest& request) {
@@ -213,7 +183,7 @@ ViewerRequest decodeRequest(const QByteArray& text) {
 QJsonObject encodeStation(const StationView& station) {
     if (station.gone) return {{"serial", qs(station.serial)}, {"gone", true}};
     return {{"serial", qs(station.serial)},
-            {"state", qs(stationStateName(station))},
+            {"state", qs(stationStateName(viewedState(station)))},
             {"link", qs(linkStateName(station.link))},
             {"requests", station.requests},
             {"log", qs(station.log)},
@@ -228,14 +198,9 @@ StationView decodeStation(const QJsonObject& object) {
         station.gone = true;
         return station;
     }
-    const QJsonValue link = object.value("link");
-    bool known = false;
-    for (LinkState candidate : kLinks)
-        if (link.isString() && link.toString().toStdString() == linkStateName(candidate)) {
-            station.link = candidate;
-            known = true;
-        }
-    if (!known) throw BadViewerMessage("\"link\" must be one of answering, no-reply, lost");
+    const auto link = linkStateFromName(stringField<BadViewerMessage>(object, "link"));
+    if (!link) throw BadViewerMessage("\"link\" must be one of answering, no-reply, lost");
+    station.link = *link;
     station.requests = boolField<BadViewerMessage>(object, "requests");
     station.log = stringField<BadViewerMessage>(object, "log");
     station.summary = stringField<BadViewerMessage>(object, "summary");
@@ -244,8 +209,8 @@ StationView decodeStation(const QJsonObject& object) {
         station.last = decodeTaken(last.toObject());
     else if (!last.isNull())
         throw BadViewerMessage("\"last\" must be a reading or null");
-    if (stringField<BadViewerMessage>(object, "state") != stationStateName(station))
-        throw BadViewerMessage("\"state\" must be the last reading's state");
+    if (stringField<BadViewerMessage>(object, "state") != stationStateName(viewedState(station)))
+        throw BadViewerMessage("\"state\" must be the station's state by its link and requests");
     return station;
 }
 
@@ -292,7 +257,7 @@ QByteArray encodeStationLine(const StationView& station) {
 QByteArray encodeHistory(const std::string& serial, const std::vector<TakenReading>& readings) {
     QJsonArray list;
     for (const TakenReading& reading : readings)
-        list.append(QJsonArray{qs(viewerTimeText(reading.time)), reading.value,
+        list.append(QJsonArray{qs(timeText(reading.time)), reading.value,
                                qs(readingStateName(reading.state))});
     return line({{"type", "history"}, {"serial", qs(serial)}, {"readings", list}});
 }

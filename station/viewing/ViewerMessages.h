@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MonitorState.h"
+#include "StationState.h"
 #include "TakenReading.h"
 
 namespace pravolix {
@@ -50,7 +51,8 @@ struct ViewedReading {
     TakenReading reading;
 };
 
-// One station as a viewer sees it. Its state is its last reading's.
+// One station as a viewer sees it. Its state follows from its link and
+// requests (viewedState); its last reading keeps its own time and state.
 struct StationView {
     std::string serial;
     LinkState link = LinkState::Answering;
@@ -61,13 +63,9 @@ struct StationView {
     bool gone = false;  // only in a pushed station line
 };
 
-// "initial-delay", "ok", "warning", "error", or "none" before the first reading.
-std::string stationStateName(const StationView& station);
-// "answering", "no-reply", "lost".
-std::string linkStateName(LinkState link);
-
-// The time with milliseconds and its UTC offset, e.g. 2026-12-17T10:14:07.123+01:00.
-std::string viewerTimeText(const QDateTime& time);
+// The station's word, as its broker state topic gives it: "monitoring",
+// "stopped", "no-reply" or "lost" (a station the service holds is connected).
+StationState viewedState(const StationView& station);
 
 // Whole lines, each ending in "\n".
 QByteArray encodeRequest(const ViewerRequest& request);

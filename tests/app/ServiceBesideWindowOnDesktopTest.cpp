@@ -227,9 +227,17 @@ TEST_F(WindowBesideService, AttachesShowsTheServicesReadingsStopsItsRequestsAndC
         << service_->journal();
     EXPECT_TRUE(QTest::qWaitFor([&] { return c.BitBtn1->text() == "&Monitor"; }, 2000));
     EXPECT_EQ(c.lbpHValue->text(), QStringLiteral("---"));
+    // The status bar says stopped, in the service's words, with the last reading as old.
+    const std::string stoppedWords = "Pravolix S/N PV000001 stopped by " + std::string(me->pw_name) +
+                                     " (uid " + std::to_string(::geteuid()) + ") at ";
+    EXPECT_TRUE(statusHolds(*form, stoppedWords.c_str(), 1000)) << status(*form).toStdString();
+    EXPECT_TRUE(status(*form).contains(QStringLiteral(", last 400 mm Hg warning at ")))
+        << status(*form).toStdString();
     QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(service_->waitForJournal("PV000001: requests started by", 2s)) << service_->journal();
     EXPECT_TRUE(QTest::qWaitFor([&] { return c.lbpHValue->text() == "400"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !status(*form).contains("stopped by"); }, 1000))
+        << status(*form).toStdString();
 
     // A stopped service is told within 2 s, and the window attaches again once it is back.
     service_->signal(SIGTERM);

@@ -23,9 +23,9 @@ std::string steadyMonitor(const std::string& serial, int value) {
            "\nscenario = steady\nvalue = " + std::to_string(value) + "\n";
 }
 
-// time, serial, value, state
+// time (its offset, or "Z" at UTC, as on the broker), serial, value, state
 const std::regex kReadingLine(
-    R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d) (PV\d{6}) (-?\d+) )"
+    R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(?:Z|[+-]\d\d:\d\d)) (PV\d{6}) (-?\d+) )"
     R"((initial-delay|ok|warning|error)$)");
 
 // A real pravolixd over two simulated monitors (PV000001 at 742 mm Hg,

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MailTls", "[Mail]\nEMHost=a\nEMTls=sometimes\n", 3, "[Mail] EMTls"},
         BadCase{"BrokerPort", "[MQTT]\nUseMQ=1\nMQPort=70000\n", 3, "[MQTT] MQPort"},
         BadCase{"ReArmNegative", "[Service]\nReArm=-1\n", 2, "[Service] ReArm"},
+        BadCase{"StopRemindWord", "[Service]\nReArm=5\nStopRemind=soon\n", 3,
+                "[Service] StopRemind"},
         BadCase{"RelativeLogDir", "[Service]\nLogDir=logs\n", 2, "[Service] LogDir"},
         BadCase{"RelativeSocket", "[Service]\nSocket=pravolixd.sock\n", 2, "[Service] Socket"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -61,7 +63,7 @@ TEST(ServiceSettingsTest, TheServiceSectionAndTheWindowsKeysAreRead) {
     test::writeFile(path,
                     "[System]\nInterval=250\n[Config]\nWLevel=120\nDelay=3\n"
                     "[Service]\nSerials= PV000001 ,PV000003,\nLogDir=/srv/logs\nReArm=30\n"
-                    "Socket=/run/elsewhere/p.sock\n");
+                    "Socket=/run/elsewhere/p.sock\nStopRemind=0\n");
     const ServiceConfig config = loadServiceConfig(path);
     EXPECT_EQ(config.monitoring.Interval, 250u);
     EXPECT_EQ(config.monitoring.WLevel, 120);
@@ -69,6 +71,7 @@ TEST(ServiceSettingsTest, TheServiceSectionAndTheWindowsKeysAreRead) {
     EXPECT_EQ(config.service.Serials, (std::vector<std::string>{"PV000001", "PV000003"}));
     EXPECT_EQ(config.service.LogDir, "/srv/logs");
     EXPECT_EQ(config.service.ReArm, 30u);
+    EXPECT_EQ(config.service.StopRemind, 0u);
     EXPECT_EQ(config.service.Socket, "/run/elsewhere/p.sock");
 
     test::writeFile(path, "[Config]\nWLevel=120\n");
@@ -76,6 +79,7 @@ TEST(ServiceSettingsTest, TheServiceSectionAndTheWindowsKeysAreRead) {
     EXPECT_TRUE(defaults.service.Serials.empty());
     EXPECT_EQ(defaults.service.LogDir, "/var/lib/pravolix");
     EXPECT_EQ(defaults.service.ReArm, 10u);
+    EXPECT_EQ(defaults.service.StopRemind, 30u);
     EXPECT_EQ(defaults.service.Socket, "");
 }
 

@@ -82,13 +82,14 @@ TEST_F(ViewerSocketTest, StatusListsEachStationSortedWithItsLastReading) {
     for (std::size_t i = 0; i < 2; ++i) {
         const StationView& station = status->stations[i];
         EXPECT_EQ(station.serial, expected[i].serial);
-        EXPECT_EQ(stationStateName(station), "ok");
+        EXPECT_EQ(stationStateName(viewedState(station)), "monitoring");
         EXPECT_EQ(station.link, LinkState::Answering);
         EXPECT_TRUE(station.requests);
         EXPECT_EQ(station.log, logOf(service_, expected[i].serial));
         EXPECT_EQ(station.summary, expected[i].summary);
         ASSERT_TRUE(station.last);
         EXPECT_EQ(station.last->value, expected[i].value);
+        EXPECT_EQ(station.last->state, ReadingState::VacuumOk);
         EXPECT_LE(std::abs(station.last->time.msecsTo(QDateTime::currentDateTime())), 2000);
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LocalZone.h"
+#include "TimeText.h"
 #include "ViewerMessages.h"
 
 namespace pravolix {
@@ -118,6 +119,7 @@ TakenReading reading(int value, ReadingState state) {
     return {value, std::to_string(value), time, state};
 }
 
+// The broker's rule: "Z" at offset 0, as dashboards read it in the payloads.
 TEST(ViewerTimeTest, CarriesMillisecondsAndOffset) {
     const test::LocalZone zone("Europe/Berlin");
     struct Case {
@@ -128,11 +130,11 @@ TEST(ViewerTimeTest, CarriesMillisecondsAndOffset) {
         {QDateTime(QDate(2026, 12, 17), QTime(10, 14, 7, 123)), "2026-12-17T10:14:07.123+01:00"},
         {QDateTime(QDate(2026, 7, 1), QTime(0, 0, 0, 5)), "2026-07-01T00:00:00.005+02:00"},
         {QDateTime(QDate(2026, 7, 1), QTime(23, 59), QTimeZone::utc()),
-         "2026-07-01T23:59:00.000+00:00"},
+         "2026-07-01T23:59:00.000Z"},
         {QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), QTimeZone(-(9 * 3600 + 30 * 60))),
          "2026-01-02T03:04:05.006-09:30"},
     };
-    for (const Case& c : cases) EXPECT_EQ(viewerTimeText(c.time), c.text);
+    for (const Case& c : cases) EXPECT_EQ(timeText(c.time), c.text);
 }
 
 TEST(ViewedReadingTest, LineHasTheAgreedFieldsAndDecodes) {
@@ -154,33 +156,40 @@ TEST(ViewedReadingTest, LineHasTheAgreedFieldsAndDecodes) {
 TEST(StationViewTest, StatesAndLinksRoundTrip) {
     const ReadingState states[] = {ReadingState::InitialDelay, ReadingState::VacuumOk,
                                    ReadingState::VacuumWarning, ReadingState::MonitorError};
-    const char* stateNames[] = {"initial-delay", "ok", "warning", "error"};
+    const char* readingNames[] = {"initial-delay", "ok", "warning", "error"};
     const LinkState links[] = {LinkState::Answering, LinkState::NotAnswering, LinkState::Lost};
     const char* linkNames[] = {"answering", "no-reply", "lost"};
+    // The station's word by link, with the requests running and stopped.
+    const char* stationNames[][2] = {
+        {"stopped", "monitoring"}, {"no-reply", "no-reply"}, {"lost", "lost"}};
     for (int s = 0; s < 4; ++s)
-        for (int l = 0; l < 3; ++l) {
-            StationView station{"PV000001",     links[l],
-                                l == 1,         "/var/lib/pravolix/x.txt",
-                                "742 mm Hg ok", reading(-5, states[s]),
-                                false};
-            const QJsonObject object = encodeStation(station);
-            EXPECT_EQ(object.value("state").toString().toStdString(), stateNames[s]);
-            EXPECT_EQ(object.value("link").toString().toStdString(), linkNames[l]);
-            const StationView back = decodeStation(object);
-            EXPECT_EQ(back.link, links[l]);
-            EXPECT_EQ(back.requests, l == 1);
-            EXPECT_EQ(back.log, station.log);
-            EXPECT_EQ(back.summary, station.summary);
-            ASSERT_TRUE(back.last.has_value());
-            EXPECT_EQ(back.last->state, states[s]);
-            EXPECT_EQ(back.last->value, -5);
-        }
+        for (int l = 0; l < 3; ++l)
+            for (const bool requests : {false, true}) {
+                StationView station{"PV000001",     links[l],
+                                    requests,       "/var/lib/pravolix/x.txt",
+                                    "742 mm Hg ok", reading(-5, states[s]),
+                                    false};
+                const QJsonObject object = encodeStation(station);
+                EXPECT_EQ(object.value("state").toString().toStdString(),
+                          stationNames[l][requests ? 1 : 0]);
+                EXPECT_EQ(object.value("link").toString().toStdString(), linkNames[l]);
+                EXPECT_EQ(object.value("last").toObject().value("state").toString().toStdString(),
+                          readingNames[s]);
+                const StationView back = decodeStation(object);
+                EXPECT_EQ(back.link, links[l]);
+                EXPECT_EQ(back.requests, requests);
+                EXPECT_EQ(back.log, station.log);
+                EXPECT_EQ(back.summary, station.summary);
+                ASSERT_TRUE(back.last.has_value());
+                EXPECT_EQ(back.last->state, states[s]);
+                EXPECT_EQ(back.last->value, -5);
+            }
 }
 
 TEST(StationViewTest, NoReadingYetIsNoneAndNull) {
     const StationView station{"PV000002", LinkState::NotAnswering, true, "", "no reply", {}, false};
     const QByteArray line = encodeStationLine(station);
-    EXPECT_TRUE(line.contains(R"("state":"none")")) << line.constData();
+    EXPECT_TRUE(line.contains(R"("state":"no-reply")")) << line.constData();
     EXPECT_TRUE(line.contains(R"("last":null)")) << line.constData();
     const ServiceMessage message = decodeServiceMessage(line);
     EXPECT_EQ(message.type, ServiceMessage::Type::Station);
@@ -262,8 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
         R"({"type":"reading","serial":"","time":"2026-12-17T10:14:07.123Z","value":1,"text":"1","state":"ok"})",
         R"({"type":"station","serial":"PV1","state":"ok","link":"up","requests":true,"log":"","summary":"","last":null})",
         R"({"type":"station","serial":"PV1","state":"ok","link":"lost","requests":true,"log":"","summary":"","last":null})",
-        R"({"type":"station","serial":"PV1","state":"none","link":"lost","requests":1,"log":"","summary":"","last":null})",
-        R"({"type":"station","serial":"PV1","state":"none","link":"lost","requests":true,"log":"","summary":"","last":5})",
+        R"({"type":"station","serial":"PV1","state":"lost","link":"lost","requests":1,"log":"","summary":"","last":null})",
+        R"({"type":"station","serial":"PV1","state":"lost","link":"lost","requests":true,"log":"","summary":"","last":5})",
+        R"({"type":"station","serial":"PV1","state":"monitoring","link":"answering","requests":false,"log":"","summary":"","last":null})",
         R"({"type":"history","serial":"PV1","readings":[["2026-12-17T10:14:07.123Z",1]]})",
         R"({"type":"history","serial":"PV1","readings":"none"})",
         R"({"type":"done","op":"reboot","serial":"PV1"})",
