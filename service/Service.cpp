@@ -21,7 +21,16 @@ Service::Service(ServiceConfig config, Options options)
                  std::function<void()> done) {
               return commandStation(serial, on, peer, std::move(done));
           },
-          [] { return QDateTime::currentMSecsSinceEpoch(); }, this) {
+          [] { return QDateTime::currentMSecsSinceEpoch(); }, this),
+      loader_([home = home_, this](const HistoryLoader::Job& job,
+                                   std::shared_ptr<const ReadingHistory> readings) {
+          // On the loader's thread: the readings cross as a value no one else holds.
+          home([this, job, readings] {
+              const auto found = readBacks_.find(job.serial);
+              if (found != readBacks_.end() && found->second == job.token)
+                  hub_.earlier(job.serial, *readings);
+          });
+      }) {
     scanTimer_.setInterval(options_.scanEvery);
     connect(&scanTimer_, &QTimer::timeout, this, &Service::scan);
     statusTimer_.setInterval(options_.statusEvery);
@@ -87,7 +96,20 @@ void Service::addStation(const std::string& serial) {
     });
 }
 
+void Service::readBack(const std::string& serial) {
+    HistoryLoader::Job job;
+    job.folder = config_.service.LogDir;
+    job.serial = serial;
+    job.warningLevel = config_.monitoring.WLevel;
+    // The station's readings reach the viewers from now on.
+    job.until = QDateTime::currentMSecsSinceEpoch();
+    job.token = ++lastReadBack_;
+    readBacks_[serial] = job.token;
+    loader_.load(std::move(job));
+}
+
 void Service::removeStation(const std::string& serial) {
+    readBacks_.erase(serial);
     stations_.erase(serial);
     hub_.gone(serial);
 }
@@ -106,6 +128,7 @@ bool Service::commandStation(const std::string& serial, bool on, const PeerCrede
 void Service::opened(const std::string& serial, bool success) {
     starting_.erase(serial);
     if (success) {
+        readBack(serial);
         failures_->over("open:" + serial,
                         QString::fromStdString(serial) + QStringLiteral(": the monitor opens"));
     } else {
@@ -173,6 +196,7 @@ void Service::reload() {
                 Priority::Info,
                 QStringLiteral("%1 is no longer watched").arg(QString::fromStdString(it->first)));
             starting_.erase(it->first);
+            readBacks_.erase(it->first);
             hub_.gone(it->first);
             it = stations_.erase(it);
         }
@@ -188,6 +212,8 @@ StationThread* Service::station(const std::string& serial) {
 }
 
 bool Service::stop(std::chrono::milliseconds budget) {
+    home_.close();
+    loader_.stop();
     hub_.close();
     scanTimer_.stop();
     statusTimer_.stop();

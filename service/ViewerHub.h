@@ -45,6 +45,8 @@ public:
 
     void news(const StationNews& news);
     void gone(const std::string& serial);
+    // Readings of `serial` from before its live ones, read back from its logs.
+    void earlier(const std::string& serial, const ReadingHistory& readings);
 
     // For the connections.
     void handle(ViewerConnection& viewer, const ViewerRequest& request);
@@ -60,7 +62,6 @@ private:
 
     struct Known {
         StationView view;
-        StationHistory history;
     };
 
     std::string path_;
@@ -68,6 +69,8 @@ private:
     Clock clock_;
     QLocalServer* server_;
     std::map<std::string, Known> stations_;
+    // Apart from the stations: a station's earlier readings may come before its first news.
+    std::map<std::string, StationHistory> histories_;
     std::vector<ViewerConnection*> viewers_;
 };
 
