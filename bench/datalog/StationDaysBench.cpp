@@ -5,6 +5,8 @@
 // the bytes the history holds a reading.
 //
 //   bench_station_days [RUNS [DAYS [INTERVAL_MS]]]
+#include <sys/resource.h>
+
 #include <QDateTime>
 #include <algorithm>
 #include <chrono>
@@ -30,6 +32,17 @@ double secondsOf(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+double seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// CPU seconds, user and system, of this process or of its children ended so far.
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,26 +59,30 @@ int main(int argc, char** argv) {
     const std::string cat = "cat " + folder.path() + "/PRAVOLIX_PV000001_*.txt > /dev/null";
     const pravolix::StationDaysQuery query{folder.path(), "PV000001",
                                            pravolix::lastDays(last, days), 100};
-    std::vector<double> catSeconds, readSeconds;
+    std::vector<double> catSeconds, readSeconds, catCpu, readCpu;
     std::size_t readings = 0, held = 0;
     // Once each first, so both read from the page cache.
     if (std::system(cat.c_str()) != 0) return 1;
     for (int run = 0; run < runs; ++run) {
         auto t0 = Clock::now();
+        double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
         if (std::system(cat.c_str()) != 0) return 1;
         catSeconds.push_back(secondsOf(t0));
+        catCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu0);
         t0 = Clock::now();
+        cpu0 = cpuSeconds(RUSAGE_SELF);
         const auto read = pravolix::readStationDays(query);
         readSeconds.push_back(secondsOf(t0));
+        readCpu.push_back(cpuSeconds(RUSAGE_SELF) - cpu0);
         readings = read->history.size();
         held = read->history.bytesHeld();
     }
     std::printf("%d daily logs of one station at Interval %lld ms: %.1f MB, %zu readings\n", days,
                 static_cast<long long>(step), megabytes, readings);
-    std::printf("  readStationDays      %.3f s, %.0f MB/s (median of %d)\n", median(readSeconds),
-                megabytes / median(readSeconds), runs);
-    std::printf("  cat > /dev/null      %.3f s, %.0f MB/s (a shell and cat included)\n",
-                median(catSeconds), megabytes / median(catSeconds));
+    std::printf("  readStationDays      %.3f s, %.0f MB/s; CPU %.3f s (medians of %d)\n",
+                median(readSeconds), megabytes / median(readSeconds), median(readCpu), runs);
+    std::printf("  cat > /dev/null      %.3f s, %.0f MB/s; CPU %.3f s (a shell and cat)\n",
+                median(catSeconds), megabytes / median(catSeconds), median(catCpu));
     std::printf("  history holds        %.2f bytes a reading\n",
                 static_cast<double>(held) / static_cast<double>(readings));
     return readings > 0 ? 0 : 1;
