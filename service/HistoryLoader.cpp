@@ -1,5 +1,8 @@
 #include "HistoryLoader.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -20,7 +23,8 @@ namespace pravolix::service {
 
 namespace {
 
-constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+// The loader's thread's niceness: the stations' threads run at 0.
+constexpr int kNice = 10;
 
 }  // namespace
 
@@ -30,6 +34,7 @@ struct HistoryLoader::Shared {
     std::deque<Job> jobs;
     Deliver deliver;
     std::atomic<bool> stopping{false};
+    bool begun = false;
     bool done = false;
     std::thread thread;
 };
@@ -42,14 +47,13 @@ bool readBack(const HistoryLoader::Job& job, const HistoryLoader::Deliver& deliv
               const std::atomic<bool>& stopping) {
     QElapsedTimer took;
     took.start();
-    const std::int64_t from = job.until - kDayMs;
-    const QDate first = QDateTime::fromMSecsSinceEpoch(from).date();
+    const QDate first = QDateTime::fromMSecsSinceEpoch(job.from).date();
     const QDate last = QDateTime::fromMSecsSinceEpoch(job.until).date();
     std::size_t readings = 0;
     QStringList notes;
     for (QDate day = first; day <= last; day = day.addDays(1)) {
         StationDaysQuery query{job.folder, job.serial, {day, day}, job.warningLevel};
-        query.from = from;
+        query.from = job.from;
         query.until = job.until;
         auto days = readStationDays(query, [&](std::uint64_t, std::uint64_t) { return !stopping; });
         if (!days) return false;
@@ -77,6 +81,8 @@ bool readBack(const HistoryLoader::Job& job, const HistoryLoader::Deliver& deliv
 }  // namespace
 
 void HistoryLoader::work(const std::shared_ptr<Shared>& shared) {
+    // Behind the stations' threads and the service's, for the machine's cores.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kNice);
     for (;;) {
         HistoryLoader::Job job;
         {
@@ -109,8 +115,21 @@ void HistoryLoader::load(Job job) {
     const std::lock_guard lock(shared_->mutex);
     if (shared_->stopping) return;
     shared_->jobs.push_back(std::move(job));
-    // Started with the first job: a service whose stations never open reads nothing.
-    if (!shared_->thread.joinable()) shared_->thread = std::thread(work, shared_);
+    startWork();
+}
+
+void HistoryLoader::begin() {
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->stopping) return;
+    shared_->begun = true;
+    startWork();
+}
+
+void HistoryLoader::startWork() {
+    // Started with the first job once begun: a service whose stations never
+    // open reads nothing.
+    if (shared_->begun && !shared_->jobs.empty() && !shared_->thread.joinable())
+        shared_->thread = std::thread(work, shared_);
     shared_->changed.notify_all();
 }
 

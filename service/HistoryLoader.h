@@ -12,14 +12,17 @@ namespace pravolix::service {
 // Reads a station's last day back from its daily logs (`readStationDays`,
 // `station/history/`) on a thread of its own, one job after another, so a
 // restart keeps the viewers' history without holding up READY=1, a station
-// or a viewer. Each day's readings are handed on as soon as they are read.
+// or a viewer: the jobs wait until the host says its start is over, and the
+// thread runs at a lower priority than the stations' (nice 10). Each day's
+// readings are handed on as soon as they are read.
 class HistoryLoader {
 public:
     struct Job {
         std::string folder;
         std::string serial;
         std::uint16_t warningLevel = 0;
-        // The readings of the day before this moment (ms since the epoch).
+        // The readings from `from` to the seconds that ended by `until` (ms since the epoch).
+        std::int64_t from = 0;
         std::int64_t until = 0;
         // The caller's mark for this job.
         std::uint64_t token = 0;
@@ -37,6 +40,8 @@ public:
 
     // Queued behind the jobs before it; returns at once.
     void load(Job job);
+    // The host's start is over: the jobs are read from now on.
+    void begin();
     // The read under way stops within one buffer of the log; the thread is
     // joined, or let go if it does not end within the program's stop limit
     // (a disk that hangs): what such a thread delivers later, the host drops.
@@ -46,6 +51,8 @@ private:
     // What the loader and its thread share: a thread let go keeps it alive.
     struct Shared;
     static void work(const std::shared_ptr<Shared>& shared);
+    // Under the lock.
+    void startWork();
 
     std::shared_ptr<Shared> shared_;
 };

@@ -103,6 +103,7 @@ void Service::readBack(const std::string& serial) {
     job.warningLevel = config_.monitoring.WLevel;
     // The station's readings reach the viewers from now on.
     job.until = QDateTime::currentMSecsSinceEpoch();
+    job.from = job.until - StationHistory::kDayMs;
     job.token = ++lastReadBack_;
     readBacks_[serial] = job.token;
     loader_.load(std::move(job));
@@ -148,6 +149,8 @@ void Service::readyWhenAllStarted() {
     sendStatus();
     journal(Priority::Info, QStringLiteral("Ready: ") + statusLine());
     notifyReady();
+    // Only now the logs are read back: they never hold up the start.
+    loader_.begin();
 }
 
 QString Service::statusLine() const {
