@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -31,6 +32,8 @@ struct DayFile {
     std::string tail;
     // Not a data log at all.
     bool noLog = false;
+    // A folder in the log's place: it opens, and its read fails.
+    bool unreadable = false;
 };
 
 struct DayExpected {
@@ -85,6 +88,11 @@ std::vector<Written> writeFolder(const TempDir& folder, const SpanCase& c) {
         if (left) continue;
         const auto spoiled = c.spoiled.find(key);
         const DayFile file = spoiled == c.spoiled.end() ? DayFile{} : spoiled->second;
+        const std::string path = folder.file(LogFormat::dailyFileName(kSerial, day));
+        if (file.unreadable) {
+            QDir().mkpath(QString::fromStdString(path));
+            continue;
+        }
         std::string text = file.noLog ? "Not a log\r\n" : format.header("1.0.2.7", kSerial);
         for (std::size_t r = 0; r < readings.size(); ++r) {
             const auto foreign = file.foreign.find(r);
@@ -94,7 +102,7 @@ std::vector<Written> writeFolder(const TempDir& folder, const SpanCase& c) {
             if (!file.noLog) whole.push_back(readings[r]);
         }
         text += file.tail;
-        writeFile(folder.file(LogFormat::dailyFileName(kSerial, day)), text);
+        writeFile(path, text);
     }
     return whole;
 }
@@ -214,6 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
                                     "",
                                     false}}},
             {{"2026-03-10", false, 5, false}}},
+        SpanCase{"AFolderInTheLogsPlaceIsAGap",
+                 "2026-03-10T08:00:00",
+                 "2026-03-13T00:00:00",
+                 30,
+                 {date("2026-03-10"), date("2026-03-12")},
+                 {},
+                 {{"2026-03-11", DayFile{{}, "", false, true}}},
+                 {{"2026-03-10"}, {"2026-03-11", false, 0, false, true}, {"2026-03-12"}}},
         SpanCase{"AFileThatIsNoLogIsAGap",
                  "2026-03-10T08:00:00",
                  "2026-03-13T00:00:00",
