@@ -48,13 +48,13 @@ bool readBack(const HistoryLoader::Job& job, const HistoryLoader::Deliver& deliv
     QElapsedTimer took;
     took.start();
     const QDate first = QDateTime::fromMSecsSinceEpoch(job.from).date();
-    const QDate last = QDateTime::fromMSecsSinceEpoch(job.until).date();
+    const QDate& last = job.lastDay;
     std::size_t readings = 0;
     QStringList notes;
     for (QDate day = first; day <= last; day = day.addDays(1)) {
         StationDaysQuery query{job.folder, job.serial, {day, day}, job.warningLevel};
         query.from = job.from;
-        query.until = job.until;
+        if (day == last) query.lastDayBytes = job.lastDayBytes;
         auto days = readStationDays(query, [&](std::uint64_t, std::uint64_t) { return !stopping; });
         if (!days) return false;
         const DayNote& note = days->days.front();

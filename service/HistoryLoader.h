@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,9 +22,12 @@ public:
         std::string folder;
         std::string serial;
         std::uint16_t warningLevel = 0;
-        // The readings from `from` to the seconds that ended by `until` (ms since the epoch).
+        // The readings from `from` (ms since the epoch) in the logs up to
+        // `lastDay`'s, of which only the first `lastDayBytes`: what it held
+        // before the station wrote on (its own readings reach the viewers live).
         std::int64_t from = 0;
-        std::int64_t until = 0;
+        QDate lastDay;
+        std::uint64_t lastDayBytes = 0;
         // The caller's mark for this job.
         std::uint64_t token = 0;
     };

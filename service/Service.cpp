@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "DataLogFolder.h"
+#include "LogFileSource.h"
+#include "LogFormat.h"
 #include "ProgramEnd.h"
 #include "SettingsStore.h"
 #include "SystemdNotify.h"
@@ -79,6 +82,7 @@ void Service::addStation(const std::string& serial) {
         journal(Priority::Info,
                 QStringLiteral("Found the monitor %1").arg(QString::fromStdString(serial)));
     starting_[serial] = true;
+    noteLogStart(serial);
     stations_[serial] = std::make_unique<StationThread>(
         serial, options_.d2xx, config_, options_.clocks, failures_, [this, serial](bool success) {
             // On the station's thread: only hand the news over.
@@ -96,14 +100,29 @@ void Service::addStation(const std::string& serial) {
     });
 }
 
-void Service::readBack(const std::string& serial) {
+void Service::noteLogStart(const std::string& serial) {
     HistoryLoader::Job job;
     job.folder = config_.service.LogDir;
     job.serial = serial;
     job.warningLevel = config_.monitoring.WLevel;
-    // The station's readings reach the viewers from now on.
-    job.until = QDateTime::currentMSecsSinceEpoch();
-    job.from = job.until - StationHistory::kDayMs;
+    const QDateTime now = QDateTime::currentDateTime();
+    job.from = now.toMSecsSinceEpoch() - StationHistory::kDayMs;
+    // The station writes into this day's log, or a later one, from now on.
+    job.lastDay = now.date();
+    try {
+        job.lastDayBytes =
+            wholeLinesSize(dataLogPath(job.folder, LogFormat::dailyFileName(serial, job.lastDay)));
+    } catch (const std::exception&) {
+        // Unreadable: the read-back tells why.
+    }
+    logStarts_[serial] = std::move(job);
+}
+
+void Service::readBack(const std::string& serial) {
+    const auto found = logStarts_.find(serial);
+    if (found == logStarts_.end()) return;
+    HistoryLoader::Job job = std::move(found->second);
+    logStarts_.erase(found);
     job.token = ++lastReadBack_;
     readBacks_[serial] = job.token;
     loader_.load(std::move(job));
@@ -111,6 +130,7 @@ void Service::readBack(const std::string& serial) {
 
 void Service::removeStation(const std::string& serial) {
     readBacks_.erase(serial);
+    logStarts_.erase(serial);
     stations_.erase(serial);
     hub_.gone(serial);
 }
@@ -200,6 +220,7 @@ void Service::reload() {
                 QStringLiteral("%1 is no longer watched").arg(QString::fromStdString(it->first)));
             starting_.erase(it->first);
             readBacks_.erase(it->first);
+            logStarts_.erase(it->first);
             hub_.gone(it->first);
             it = stations_.erase(it);
         }

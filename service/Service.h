@@ -61,7 +61,10 @@ private:
     void removeStation(const std::string& serial);
     bool commandStation(const std::string& serial, bool on, const PeerCredentials& peer,
                         std::function<void()> done);
-    // The day before the station's live readings, from its logs, for the viewers.
+    // The day before the station's live readings, from its logs, for the
+    // viewers: what its log held before the station was made is noted at
+    // once, and read once the station is open.
+    void noteLogStart(const std::string& serial);
     void readBack(const std::string& serial);
 
     ServiceConfig config_;
@@ -79,6 +82,7 @@ private:
     HomePost home_{&news_};
     // The read-back under way for each station; a piece of an older one is dropped.
     std::map<std::string, std::uint64_t> readBacks_;
+    std::map<std::string, HistoryLoader::Job> logStarts_;
     std::uint64_t lastReadBack_ = 0;
     HistoryLoader loader_;
     std::map<std::string, bool> starting_;

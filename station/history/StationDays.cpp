@@ -1,5 +1,7 @@
 #include "StationDays.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "DataLogFolder.h"
@@ -27,9 +29,12 @@ std::optional<StationDays> readStationDays(const StationDaysQuery& query,
     const std::vector<QDate> days = daysOf(query.span);
     std::vector<std::string> paths;
     std::uint64_t total = 0;
-    for (const QDate& day : days) {
-        paths.push_back(dataLogPath(query.folder, LogFormat::dailyFileName(query.serial, day)));
-        total += fileSize(paths.back());
+    const auto limitOf = [&](std::size_t i) {
+        return i + 1 == days.size() ? query.lastDayBytes : UINT64_MAX;
+    };
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        paths.push_back(dataLogPath(query.folder, LogFormat::dailyFileName(query.serial, days[i])));
+        total += std::min(fileSize(paths.back()), limitOf(i));
     }
     StationDays read;
     LogReadOptions options;
@@ -50,7 +55,7 @@ std::optional<StationDays> readStationDays(const StationDaysQuery& query,
         const std::size_t first = read.history.size();
         LogFileSource file;
         try {
-            if (!file.open(paths[i])) {
+            if (!file.open(paths[i], limitOf(i))) {
                 note.missing = true;
             } else {
                 const auto notes = appendDataLog(file.source(), read.history, query.warningLevel,

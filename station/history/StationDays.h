@@ -52,6 +52,9 @@ struct StationDaysQuery {
     // Only readings from `from`, and of seconds that ended by `until`.
     std::int64_t from = std::numeric_limits<std::int64_t>::min();
     std::int64_t until = std::numeric_limits<std::int64_t>::max();
+    // Of the last day's log only its first bytes: what it held when a writer
+    // took it over (`wholeLinesSize`), so that what the writer adds is not read.
+    std::uint64_t lastDayBytes = std::numeric_limits<std::uint64_t>::max();
 };
 
 // Told the bytes read so far of the span's logs and their size together;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LocalZone.h"
+#include "LogFileSource.h"
 #include "LogFormat.h"
 #include "StationDays.h"
 #include "TempDir.h"
@@ -281,6 +282,37 @@ TEST(StationDaysProgress, CountsEveryLogsBytesAndStopsWhenTold) {
     EXPECT_FALSE(readStationDays(query, [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }))
         << "stopped";
     EXPECT_EQ(calls, 2) << "at once";
+}
+
+// The service notes what a day's log holds before its station writes on,
+// and reads back only that: a record cut short at its end is not in it,
+// and the records the station adds after are not read.
+TEST(StationDaysLastDay, OnlyWhatTheLogHeldBeforeItsWriterTookItOver) {
+    const LocalZone zone("Europe/Berlin");
+    const TempDir folder;
+    SpanCase c{"",
+               "2026-03-01T12:00:00",
+               "2026-03-03T00:00:00",
+               10,
+               {date("2026-03-01"), date("2026-03-02")},
+               {},
+               {},
+               {}};
+    const std::vector<Written> before = writeFolder(folder, c);
+    const std::string last = folder.file(LogFormat::dailyFileName(kSerial, date("2026-03-02")));
+    const std::string held = readFile(last);
+    writeFile(last, held + "02.03.2026\t23:55:00\t74");
+    const std::uint64_t limit = wholeLinesSize(last);
+    EXPECT_EQ(limit, held.size()) << "the cut record is no whole line";
+    // The writer takes the cut record back and writes on.
+    writeFile(last, held + LogFormat().record("5", local("2026-03-02T23:58:00")));
+    StationDaysQuery query{folder.path(), kSerial, c.span, 100};
+    query.lastDayBytes = limit;
+    const auto read = readStationDays(query);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->history.size(), before.size());
+    EXPECT_EQ(read->history.at(before.size() - 1).position, before.back().moment);
+    EXPECT_EQ(wholeLinesSize(folder.file("none.txt")), 0u);
 }
 
 }  // namespace
