@@ -29,8 +29,11 @@ void StationHistory::addEarlier(const ReadingHistory& readings) {
     const std::int64_t after =
         earlier_.empty() ? INT64_MIN : earlier_.at(earlier_.size() - 1).position;
     readings.forEach(0, readings.size(), [&](std::size_t, const ReadingHistory::Entry& entry) {
-        if (entry.position < before && entry.position >= after)
-            earlier_.append(entry.position, entry.value, entry.state, entry.gapBefore);
+        // A record of the old run's last second, spread over that second,
+        // may land on a live reading of the same second: it goes just before.
+        if (entry.position >= after)
+            earlier_.append(std::min(entry.position, before - 1), entry.value, entry.state,
+                            entry.gapBefore);
     });
 }
 

@@ -29,7 +29,7 @@ public:
     void add(const TakenReading& reading);
     // Readings from before the first live one, oldest first, piece by piece
     // as the logs are read; a reader already past them does not go back.
-    // Any not before the first live reading are left out.
+    // One at or after the first live reading is put just before it.
     void addEarlier(const ReadingHistory& readings);
     // The first reading not older than `since` (ms since the epoch).
     Cursor from(std::int64_t since) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -25,13 +26,18 @@ ReadingHistory piece(std::int64_t from, std::int64_t to, int value) {
     return readings;
 }
 
+// Seconds from kStart, rounded down.
+std::int64_t secondOf(const TakenReading& r) {
+    return static_cast<std::int64_t>(
+        std::floor(static_cast<double>(r.time.toMSecsSinceEpoch() - kStart) / 1000.0));
+}
+
 // Everything a reader gets from `cursor` on, a few at a time, as (second, value).
 std::vector<std::pair<std::int64_t, int>> drain(const StationHistory& history,
                                                 StationHistory::Cursor& cursor) {
     std::vector<std::pair<std::int64_t, int>> got;
     for (auto some = history.take(cursor, 3); !some.empty(); some = history.take(cursor, 3))
-        for (const TakenReading& r : some)
-            got.emplace_back((r.time.toMSecsSinceEpoch() - kStart) / 1000, r.value);
+        for (const TakenReading& r : some) got.emplace_back(secondOf(r), r.value);
     return got;
 }
 
@@ -43,11 +49,10 @@ TEST(StationHistoryTest, TheLogsReadingsComeFirstThenTheLiveOnesEachOnce) {
     history.addEarlier(piece(kStart - 6000, kStart - 3000, 700));
     StationHistory::Cursor early = history.from(kStart - 10000);
     Got first;
-    for (const TakenReading& r : history.take(early, 3))
-        first.emplace_back((r.time.toMSecsSinceEpoch() - kStart) / 1000, r.value);
+    for (const TakenReading& r : history.take(early, 3)) first.emplace_back(secondOf(r), r.value);
     EXPECT_EQ(first, (Got{{-6, 700}, {-5, 700}, {-4, 700}}));
     // The logs' next piece comes while that reader is on its way; its last
-    // reading lies on the first live one and is left out.
+    // reading lies on the first live one and goes just before it.
     history.addEarlier(piece(kStart - 3000, kStart + 1000, 701));
     EXPECT_EQ(drain(history, early), (Got{{0, 742}, {1, 742}, {2, 742}}))
         << "what was read so far, then the live readings: never back";
@@ -58,12 +63,13 @@ TEST(StationHistoryTest, TheLogsReadingsComeFirstThenTheLiveOnesEachOnce) {
                                         {-3, 701},
                                         {-2, 701},
                                         {-1, 701},
+                                        {-1, 701},
                                         {0, 742},
                                         {1, 742},
                                         {2, 742}}));
     StationHistory::Cursor lately = history.from(kStart - 2000);
     EXPECT_EQ(drain(history, lately).front(), std::make_pair(std::int64_t{-2}, 701));
-    EXPECT_EQ(history.size(), 9u);
+    EXPECT_EQ(history.size(), 10u);
 }
 
 TEST(StationHistoryTest, OnceTheLiveReadingsSpanADayTheLogsReadingsGo) {
