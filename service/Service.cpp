@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "DataLogFolder.h"
+#include "LogFileSource.h"
+#include "LogFormat.h"
 #include "ProgramEnd.h"
 #include "SettingsStore.h"
 #include "SystemdNotify.h"
@@ -21,7 +24,16 @@ Service::Service(ServiceConfig config, Options options)
                  std::function<void()> done) {
               return commandStation(serial, on, peer, std::move(done));
           },
-          [] { return QDateTime::currentMSecsSinceEpoch(); }, this) {
+          [] { return QDateTime::currentMSecsSinceEpoch(); }, this),
+      loader_([home = home_, this](const HistoryLoader::Job& job,
+                                   std::shared_ptr<const ReadingHistory> readings) {
+          // On the loader's thread: the readings cross as a value no one else holds.
+          home([this, job, readings] {
+              const auto found = readBacks_.find(job.serial);
+              if (found != readBacks_.end() && found->second == job.token)
+                  hub_.earlier(job.serial, *readings);
+          });
+      }) {
     scanTimer_.setInterval(options_.scanEvery);
     connect(&scanTimer_, &QTimer::timeout, this, &Service::scan);
     statusTimer_.setInterval(options_.statusEvery);
@@ -70,6 +82,7 @@ void Service::addStation(const std::string& serial) {
         journal(Priority::Info,
                 QStringLiteral("Found the monitor %1").arg(QString::fromStdString(serial)));
     starting_[serial] = true;
+    noteLogStart(serial);
     stations_[serial] = std::make_unique<StationThread>(
         serial, options_.d2xx, config_, options_.clocks, failures_, [this, serial](bool success) {
             // On the station's thread: only hand the news over.
@@ -87,7 +100,37 @@ void Service::addStation(const std::string& serial) {
     });
 }
 
+void Service::noteLogStart(const std::string& serial) {
+    HistoryLoader::Job job;
+    job.folder = config_.service.LogDir;
+    job.serial = serial;
+    job.warningLevel = config_.monitoring.WLevel;
+    const QDateTime now = QDateTime::currentDateTime();
+    job.from = now.toMSecsSinceEpoch() - StationHistory::kDayMs;
+    // The station writes into this day's log, or a later one, from now on.
+    job.lastDay = now.date();
+    try {
+        job.lastDayBytes =
+            wholeLinesSize(dataLogPath(job.folder, LogFormat::dailyFileName(serial, job.lastDay)));
+    } catch (const std::exception&) {
+        // Unreadable: the read-back tells why.
+    }
+    logStarts_[serial] = std::move(job);
+}
+
+void Service::readBack(const std::string& serial) {
+    const auto found = logStarts_.find(serial);
+    if (found == logStarts_.end()) return;
+    HistoryLoader::Job job = std::move(found->second);
+    logStarts_.erase(found);
+    job.token = ++lastReadBack_;
+    readBacks_[serial] = job.token;
+    loader_.load(std::move(job));
+}
+
 void Service::removeStation(const std::string& serial) {
+    readBacks_.erase(serial);
+    logStarts_.erase(serial);
     stations_.erase(serial);
     hub_.gone(serial);
 }
@@ -111,6 +154,7 @@ bool Service::commandStation(const std::string& serial, bool on, const PeerCrede
 void Service::opened(const std::string& serial, bool success) {
     starting_.erase(serial);
     if (success) {
+        readBack(serial);
         failures_->over("open:" + serial,
                         QString::fromStdString(serial) + QStringLiteral(": the monitor opens"));
     } else {
@@ -130,6 +174,8 @@ void Service::readyWhenAllStarted() {
     sendStatus();
     journal(Priority::Info, QStringLiteral("Ready: ") + statusLine());
     notifyReady();
+    // Only now the logs are read back: they never hold up the start.
+    loader_.begin();
 }
 
 QString Service::statusLine() const {
@@ -178,6 +224,8 @@ void Service::reload() {
                 Priority::Info,
                 QStringLiteral("%1 is no longer watched").arg(QString::fromStdString(it->first)));
             starting_.erase(it->first);
+            readBacks_.erase(it->first);
+            logStarts_.erase(it->first);
             hub_.gone(it->first);
             it = stations_.erase(it);
         }
@@ -193,6 +241,8 @@ StationThread* Service::station(const std::string& serial) {
 }
 
 bool Service::stop(std::chrono::milliseconds budget) {
+    home_.close();
+    loader_.stop();
     hub_.close();
     scanTimer_.stop();
     statusTimer_.stop();

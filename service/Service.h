@@ -11,6 +11,8 @@
 #include <string>
 
 #include "D2XXUnit.h"
+#include "HistoryLoader.h"
+#include "HomePost.h"
 #include "MonitorPort.h"
 #include "ServiceConfig.h"
 #include "StationThread.h"
@@ -59,6 +61,11 @@ private:
     void removeStation(const std::string& serial);
     bool commandStation(const std::string& serial, bool on, const PeerCredentials& peer,
                         std::function<void()> done);
+    // The day before the station's live readings, from its logs, for the
+    // viewers: what its log held before the station was made is noted at
+    // once, and read once the station is open.
+    void noteLogStart(const std::string& serial);
+    void readBack(const std::string& serial);
 
     ServiceConfig config_;
     Options options_;
@@ -70,6 +77,14 @@ private:
     ThreadInbox news_{this};
     std::map<std::string, std::unique_ptr<StationThread>> stations_;
     ViewerHub hub_;
+    // The way home for the loader's readings: closed at the stop, so a
+    // loader thread let go delivers nothing.
+    HomePost home_{&news_};
+    // The read-back under way for each station; a piece of an older one is dropped.
+    std::map<std::string, std::uint64_t> readBacks_;
+    std::map<std::string, HistoryLoader::Job> logStarts_;
+    std::uint64_t lastReadBack_ = 0;
+    HistoryLoader loader_;
     std::map<std::string, bool> starting_;
     // Serials already named in the journal: one that cannot be opened is
     // tried at every scan, but found only once.

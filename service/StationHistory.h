@@ -12,7 +12,10 @@ namespace pravolix::service {
 // One station's readings of the last day, 7 bytes each, for the viewers'
 // "history". Two runs of a day at most are held: once the newer run spans a
 // day, it becomes the older one and the oldest goes, so the store stays
-// between one and two days long without ever copying what it holds.
+// between one and two days long without ever copying what it holds. Before
+// them come the readings of the day before the service's start, read back
+// from the logs while the live ones come in (`addEarlier`); they go with
+// the first run that spans a day.
 class StationHistory {
 public:
     static constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
@@ -24,6 +27,10 @@ public:
     };
 
     void add(const TakenReading& reading);
+    // Readings from before the first live one, oldest first, piece by piece
+    // as the logs are read; a reader already past them does not go back.
+    // One at or after the first live reading is put just before it.
+    void addEarlier(const ReadingHistory& readings);
     // The first reading not older than `since` (ms since the epoch).
     Cursor from(std::int64_t since) const;
     // Up to `most` readings from `cursor` on, oldest first; moves the cursor
@@ -36,6 +43,9 @@ private:
         std::uint64_t id;
         ReadingHistory readings;
     };
+    // The readings from the logs: run 0 for a cursor.
+    ReadingHistory earlier_{true};
+    bool earlierClosed_ = false;
     std::deque<Run> runs_;
     std::uint64_t nextId_ = 1;
 };

@@ -201,26 +201,31 @@ void ViewerHub::command(ViewerConnection& viewer, const ViewerRequest& request) 
 }
 
 const StationHistory* ViewerHub::history(const std::string& serial) const {
-    const auto found = stations_.find(serial);
-    return found == stations_.end() ? nullptr : &found->second.history;
+    const auto found = histories_.find(serial);
+    return found == histories_.end() ? nullptr : &found->second;
+}
+
+void ViewerHub::earlier(const std::string& serial, const ReadingHistory& readings) {
+    histories_[serial].addEarlier(readings);
 }
 
 void ViewerHub::news(const StationNews& news) {
     const std::string& serial = news.view.serial;
     auto found = stations_.find(serial);
     const bool fresh = found == stations_.end();
-    if (fresh) found = stations_.emplace(serial, Known{news.view, {}}).first;
+    if (fresh) found = stations_.emplace(serial, Known{news.view}).first;
     Known& known = found->second;
     const bool changed = fresh || !sameForWatchers(known.view, news.view);
     known.view = news.view;
     if (news.reading) {
-        known.history.add(*news.reading);
+        histories_[serial].add(*news.reading);
         toWatchers(serial, [&] { return encodeReading({serial, *news.reading}); });
     }
     if (changed) toWatchers(serial, [&] { return encodeStationLine(news.view); });
 }
 
 void ViewerHub::gone(const std::string& serial) {
+    histories_.erase(serial);
     if (!stations_.erase(serial)) return;
     StationView view;
     view.serial = serial;

@@ -58,6 +58,8 @@ public:
 
     void news(const StationNews& news);
     void gone(const std::string& serial);
+    // Readings of `serial` from before its live ones, read back from its logs.
+    void earlier(const std::string& serial, const ReadingHistory& readings);
 
     // For the connections (ViewerDesk).
     void handle(ViewerConnection& viewer, const ViewerRequest& request) override;
@@ -75,7 +77,6 @@ private:
 
     struct Known {
         StationView view;
-        StationHistory history;
     };
 
     std::string path_;
@@ -86,6 +87,8 @@ private:
     // Why the socket could not be made, as last told; empty once it was.
     std::string toldProblem_;
     std::map<std::string, Known> stations_;
+    // Apart from the stations: a station's earlier readings may come before its first news.
+    std::map<std::string, StationHistory> histories_;
     std::vector<ViewerConnection*> viewers_;
     // When the journal last told the house full, or a user's share: one
     // line, however many are turned away, and again only after kToldAgain,

@@ -1,7 +1,5 @@
 #include "PictureNaming.h"
 
-#include <QRegularExpression>
-
 #include "LogFormat.h"
 
 namespace pravolix {
@@ -28,14 +26,8 @@ QString trendTitle(const QString& serial, const ReadingHistory& history, const Q
 }
 
 QString pictureFileName(const QString& serial, const QDateTime& at, const QString& suffix) {
-    // The data log's own stamp: <prefix>yymmdd_hhnnss.txt.
-    const QString prefix =
-        QString::fromLatin1(kLogFilePrefix.data(), static_cast<qsizetype>(kLogFilePrefix.size()));
-    const QString logName = QString::fromStdString(LogFormat::fileName(at));
-    const QString stamp = logName.mid(prefix.size(), 13);
-    QString safeSerial = serial;
-    safeSerial.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    return prefix + safeSerial + QLatin1Char('_') + stamp + QLatin1Char('.') + suffix;
+    return QString::fromStdString(
+        LogFormat::stampedFileName(serial.toStdString(), at, suffix.toStdString()));
 }
 
 }  // namespace pravolix

@@ -12,7 +12,7 @@ namespace pravolix {
 QString trendTitle(const QString& serial, const ReadingHistory& history, const QString& source);
 
 // PRAVOLIX_<serial>_<yymmdd_hhnnss>.<suffix>, stamped like a data log with
-// the time `at`; characters a file name should not hold become "_".
+// the time `at`, the serial as the logs' names hold it (`LogFormat`).
 QString pictureFileName(const QString& serial, const QDateTime& at, const QString& suffix);
 
 }  // namespace pravolix

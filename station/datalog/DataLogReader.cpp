@@ -54,10 +54,12 @@ std::optional<char> readColumnTitles(LogCursor& cursor) {
 // that second and spread over it once the next second begins.
 class TimedReadings {
 public:
-    TimedReadings(ReadingHistory& history, std::uint16_t warningLevel)
-        : history_(history), warningLevel_(warningLevel) {}
+    TimedReadings(ReadingHistory& history, std::uint16_t warningLevel,
+                  const LogReadOptions& options)
+        : history_(history), warningLevel_(warningLevel), options_(options) {}
 
     void add(std::int64_t second, int value) {
+        if (second < options_.from || second > options_.until - 1000) return;
         if (count_ > 0 && second != second_) {
             history_.spreadLast(count_, second_);
             // A clock set back is a break.
@@ -69,38 +71,42 @@ public:
                         count_ == 0 && gapBefore_);
         ++count_;
     }
-    void finish() { history_.spreadLast(count_, second_); }
+    void finish() {
+        if (count_ > 0) history_.spreadLast(count_, second_);
+    }
 
 private:
     ReadingHistory& history_;
     std::uint16_t warningLevel_;
+    const LogReadOptions& options_;
     std::int64_t second_ = 0;
     std::size_t count_ = 0;
     bool gapBefore_ = false;
 };
 
-}  // namespace
-
-std::optional<DataLog> readDataLog(const LogSource& source, std::uint16_t warningLevel,
-                                   const LogProgress& progress, std::size_t buffer) {
-    LogCursor cursor(source, progress, buffer);
-    DataLog log{ReadingHistory(), readHeader(cursor)};
-    const std::optional<char> separator = readColumnTitles(cursor);
-    log.history = ReadingHistory(separator.has_value());
-    ReadingHistory& history = log.history;
-    TimedReadings timed(history, warningLevel);
+// The records after the header into `history`; false when stopped.
+bool readRecords(LogCursor& cursor, std::optional<char> separator, ReadingHistory& history,
+                 std::uint16_t warningLevel, const LogReadOptions& options, LogReadNotes& notes) {
+    TimedReadings timed(history, warningLevel, options);
     LocalHours hours;
     LogCursor::Record record;
     for (std::int64_t number = 1;; ++number) {
         cursor.topUp();
-        if (cursor.stopped()) return std::nullopt;
+        if (cursor.stopped()) return false;
         if (cursor.atEnd()) break;
         cursor.markLineStart();
         const int line = cursor.lineNumber() + 1;
         if (!cursor.takeRecord(separator, record)) {
-            if (!cursor.cutRecordAtEnd(separator)) refuse(cursor, "a reading", line);
-            log.cutLine = line;
-            break;
+            if (cursor.cutRecordAtEnd(separator)) {
+                notes.cutLine = line;
+                notes.skippedLines += options.skipForeignLines ? 1 : 0;
+                break;
+            }
+            if (!options.skipForeignLines) refuse(cursor, "a reading", line);
+            cursor.skipLine();
+            ++notes.skippedLines;
+            --number;
+            continue;
         }
         if (!separator) {
             history.append(number, record.value,
@@ -109,14 +115,43 @@ std::optional<DataLog> readDataLog(const LogSource& source, std::uint16_t warnin
         }
         const auto time = hours.toMSecs(record.year, record.month, record.day, record.hour,
                                         record.minute, record.second);
-        if (!time) refuse(cursor, "a reading", line);
+        if (!time) {
+            if (!options.skipForeignLines) refuse(cursor, "a reading", line);
+            ++notes.skippedLines;
+            continue;
+        }
         timed.add(*time, record.value);
     }
-    if (separator) {
-        timed.finish();
-        flagLogGaps(history);
-    }
+    if (separator) timed.finish();
+    return true;
+}
+
+}  // namespace
+
+std::optional<DataLog> readDataLog(const LogSource& source, std::uint16_t warningLevel,
+                                   const LogProgress& progress, std::size_t buffer) {
+    LogCursor cursor(source, progress, buffer);
+    DataLog log;
+    log.serial = readHeader(cursor);
+    const std::optional<char> separator = readColumnTitles(cursor);
+    log.history = ReadingHistory(separator.has_value());
+    if (!readRecords(cursor, separator, log.history, warningLevel, {}, log)) return std::nullopt;
+    if (separator) flagLogGaps(log.history);
     return log;
+}
+
+std::optional<LogReadNotes> appendDataLog(const LogSource& source, ReadingHistory& into,
+                                          std::uint16_t warningLevel, const LogReadOptions& options,
+                                          const LogProgress& progress, std::size_t buffer) {
+    LogCursor cursor(source, progress, buffer);
+    LogReadNotes notes;
+    notes.serial = readHeader(cursor);
+    const std::optional<char> separator = readColumnTitles(cursor);
+    if (separator.has_value() != into.timed())
+        throw NotADataLog(separator ? "a log with time stamps where none are wanted"
+                                    : "a log without time stamps");
+    if (!readRecords(cursor, separator, into, warningLevel, options, notes)) return std::nullopt;
+    return notes;
 }
 
 namespace {

@@ -18,13 +18,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// What a data log holds: its readings and the monitor's serial number.
-struct DataLog {
-    ReadingHistory history;
+// What a read found in a log besides its readings.
+struct LogReadNotes {
     std::string serial;
     // The number of a last line cut short (a power cut while it was
     // written), which is not taken as a reading; 0 when the log ends whole.
     int cutLine = 0;
+    // Lines passed over as no record (with `skipForeignLines`), the cut one included.
+    int skippedLines = 0;
+};
+
+// What a data log holds: its readings and the monitor's serial number.
+struct DataLog : LogReadNotes {
+    ReadingHistory history;
+};
+
+// How a read takes a log's records.
+struct LogReadOptions {
+    // A line that is no record (another program's, or one cut short before
+    // the service wrote on) is passed over and counted instead of refusing
+    // the log. The header must still be whole.
+    bool skipForeignLines = false;
+    // Only readings from `from` and of seconds that ended by `until` (ms since
+    // the epoch) are kept: a second a writer may still be filling is left to it.
+    std::int64_t from = INT64_MIN;
+    std::int64_t until = INT64_MAX;
 };
 
 // Gives the next bytes of a log into `into`, at most `room`; 0 at its end.
@@ -48,6 +66,16 @@ inline constexpr std::size_t kLogReadBuffer = std::size_t{1} << 20;
 std::optional<DataLog> readDataLog(const LogSource& source, std::uint16_t warningLevel,
                                    const LogProgress& progress = {},
                                    std::size_t buffer = kLogReadBuffer);
+
+// Appends a log's readings to `into`, whose positions it keeps (a log with
+// time stamps into a timed history, one without into one that is not):
+// the same rules as above, but the gaps are left for the caller to flag
+// once over the whole series (`flagLogGaps`). Raises NotADataLog; empty when
+// `progress` stopped it.
+std::optional<LogReadNotes> appendDataLog(const LogSource& source, ReadingHistory& into,
+                                          std::uint16_t warningLevel, const LogReadOptions& options,
+                                          const LogProgress& progress = {},
+                                          std::size_t buffer = kLogReadBuffer);
 
 // The same from bytes in memory.
 ReadingHistory readDataLog(std::string_view bytes, std::uint16_t warningLevel);

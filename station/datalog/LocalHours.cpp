@@ -1,12 +1,22 @@
 #include "LocalHours.h"
 
 #include <QDateTime>
+#include <utility>
 
 namespace pravolix {
 namespace {
 
 constexpr std::int64_t kHour = 3600000;
 constexpr std::int64_t kDay = 24 * kHour;
+// 1970-01-01 as a Julian day.
+constexpr std::int64_t kEpochJulianDay = 2440588;
+// Far enough from an hour to be on the far side of a change of its offset.
+constexpr std::int64_t kBracket = 18 * kHour;
+
+// The local offset from UTC in ms at a moment.
+std::int64_t offsetAt(std::int64_t msecsSinceEpoch) {
+    return std::int64_t{QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch).offsetFromUtc()} * 1000;
+}
 
 std::int64_t floorDivide(std::int64_t value, std::int64_t by) {
     return value / by - (value % by < 0 ? 1 : 0);
@@ -50,16 +60,47 @@ std::optional<std::int64_t> LocalHours::toMSecs(int year, int month, int day, in
         const QDate date(year, month, day);
         valid_ = date.isValid();
         if (valid_) {
-            hourStart_ = QDateTime(date, QTime(hour, 0, 0)).toMSecsSinceEpoch();
-            // The clock changes at most once an hour: same offset at both ends, none inside.
-            even_ =
-                QDateTime(date, QTime(hour, 59, 59)).toMSecsSinceEpoch() - hourStart_ == 3599000;
+            wallHour_ = (date.toJulianDay() - kEpochJulianDay) * kDay + hour * kHour;
+            // Offsets change months apart: one long before the hour and one
+            // long after it bracket any change near it.
+            offsets_[0] = offsetAt(wallHour_ - kBracket);
+            offsets_[1] = offsetAt(wallHour_ + kBracket);
+            offsetBefore_ = offsets_[0];
+            if (offsets_[1] > offsets_[0]) std::swap(offsets_[0], offsets_[1]);
+            for (int i = 0; i < 2; ++i) {
+                const bool atStart = offsetAt(wallHour_ - offsets_[i]) == offsets_[i];
+                const bool atEnd = offsetAt(wallHour_ + kHour - 1 - offsets_[i]) == offsets_[i];
+                held_[i] = atStart && atEnd   ? Held::Whole
+                           : atStart || atEnd ? Held::Partly
+                                              : Held::Never;
+            }
+            evenOffset_.reset();
+            if (offsets_[0] == offsets_[1] || held_[1] == Held::Never)
+                if (held_[0] == Held::Whole) evenOffset_ = offsets_[0];
+            if (held_[0] == Held::Never && held_[1] == Held::Whole) evenOffset_ = offsets_[1];
         }
     }
     if (!valid_) return std::nullopt;
-    if (!even_)
-        return QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toMSecsSinceEpoch();
-    return hourStart_ + minute * 60000 + second * 1000;
+    const std::int64_t wall = wallHour_ + minute * 60000 + second * 1000;
+    const std::int64_t moment = evenOffset_ ? wall - *evenOffset_ : resolve(wall);
+    last_ = moment;
+    return moment;
+}
+
+std::int64_t LocalHours::resolve(std::int64_t wall) {
+    std::int64_t lived[2];
+    int count = 0;
+    for (int i = 0; i < 2; ++i) {
+        const std::int64_t moment = wall - offsets_[i];
+        if (held_[i] == Held::Whole ||
+            (held_[i] == Held::Partly && offsetAt(moment) == offsets_[i]))
+            lived[count++] = moment;
+    }
+    // A time the clock jumped over: read with the offset before the jump.
+    if (count == 0) return wall - offsetBefore_;
+    for (int i = 0; i < count; ++i)
+        if (!last_ || lived[i] >= *last_) return lived[i];
+    return lived[count - 1];
 }
 
 LogStamp LocalHours::stampOf(std::int64_t msecsSinceEpoch) {

@@ -9,21 +9,38 @@ namespace pravolix {
 
 // A log's local date and time to milliseconds since the epoch and back, as
 // QDateTime gives them, without a QDateTime for every line: each hour's
-// start or offset is worked out once, and an hour in which the clock
-// changes is left to QDateTime line by line.
+// offsets are worked out once, and an hour in which the clock changes is
+// looked at line by line. A log's times carry no offset, so the hour the
+// clock goes back over appears twice in it: it is read in the log's order,
+// the first pass as the earlier moment and the second as the later one,
+// neither folded onto the other nor put before it.
 class LocalHours {
 public:
-    // Empty for a date or time that does not exist.
+    // Empty for a date or time that does not exist. Asked in the log's order:
+    // a local time lived twice is the earliest moment not before the last
+    // one given, or the later of the two.
     std::optional<std::int64_t> toMSecs(int year, int month, int day, int hour, int minute,
                                         int second);
     // The local date and time of a moment.
     LogStamp stampOf(std::int64_t msecsSinceEpoch);
 
 private:
+    // The moment of a wall-clock time given as ms from 1970-01-01 00:00 local.
+    std::int64_t resolve(std::int64_t wall);
+
     std::int64_t key_ = -1;
     bool valid_ = false;
-    bool even_ = false;
-    std::int64_t hourStart_ = 0;
+    // The hour's wall clock as ms from 1970-01-01 00:00 local.
+    std::int64_t wallHour_ = 0;
+    // The offsets in ms before and after any change near the hour, the
+    // earlier moment's first, and how much of the hour each holds for.
+    enum class Held { Never, Partly, Whole };
+    std::int64_t offsets_[2] = {0, 0};
+    std::int64_t offsetBefore_ = 0;
+    Held held_[2] = {Held::Never, Held::Never};
+    // The one offset of an hour lived once, with no change inside.
+    std::optional<std::int64_t> evenOffset_;
+    std::optional<std::int64_t> last_;
 
     // The UTC hour last asked of stampOf, and its offset when it has one throughout.
     std::optional<std::int64_t> utcHour_;

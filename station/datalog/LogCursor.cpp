@@ -164,6 +164,22 @@ bool LogCursor::cutRecordAtEnd(std::optional<char> separator) const {
     return !more();
 }
 
+void LogCursor::skipLine() {
+    for (;;) {
+        const auto* from = buffer_.data() + pos_;
+        if (const auto* lineEnd = static_cast<const char*>(std::memchr(from, '\n', end_ - pos_))) {
+            pos_ = static_cast<std::size_t>(lineEnd - buffer_.data()) + 1;
+            break;
+        }
+        // Nothing of a line passed over need be kept.
+        pos_ = lineStart_ = end_;
+        if (eof_) break;
+        fill();
+        if (stopped_) return;
+    }
+    ++line_;
+}
+
 std::string LogCursor::shownLine() const {
     std::string shown;
     for (std::size_t i = lineStart_; i < end_ && shown.size() < 40; ++i) {

@@ -51,6 +51,9 @@ public:
     // start of a record: a record a power cut left half written.
     bool cutRecordAtEnd(std::optional<char> separator) const;
 
+    // Passes over the rest of the line begun, however long, up to its LF.
+    void skipLine();
+
     // The start of the line begun, unprintable bytes as "?".
     std::string shownLine() const;
 

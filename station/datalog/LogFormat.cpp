@@ -28,15 +28,44 @@ const QDateTime& requireValid(const QDateTime& time) {
     return time;
 }
 
+std::string dateDigits(const QDate& date) {
+    return twoDigits(date.year() % 100) + twoDigits(date.month()) + twoDigits(date.day());
+}
+
+// yymmdd_hhnnss
+std::string stampDigits(const QDateTime& at) {
+    requireValid(at);
+    const QTime time = at.time();
+    return dateDigits(at.date()) + "_" + twoDigits(time.hour()) + twoDigits(time.minute()) +
+           twoDigits(time.second());
+}
+
 }  // namespace
 
 std::string LogFormat::fileName(const QDateTime& start) {
-    requireValid(start);
-    const QDate date = start.date();
-    const QTime time = start.time();
-    return std::string(kLogFilePrefix) + twoDigits(date.year() % 100) + twoDigits(date.month()) +
-           twoDigits(date.day()) + "_" + twoDigits(time.hour()) + twoDigits(time.minute()) +
-           twoDigits(time.second()) + ".txt";
+    return std::string(kLogFilePrefix) + stampDigits(start) + ".txt";
+}
+
+std::string LogFormat::dailyFileName(const std::string& serial, const QDate& day) {
+    if (!day.isValid() || day.year() < 1 || day.year() > 9999)
+        throw std::runtime_error(kNoValidClock);
+    return std::string(kLogFilePrefix) + serialInFileName(serial) + "_" + dateDigits(day) + ".txt";
+}
+
+std::string LogFormat::stampedFileName(const std::string& serial, const QDateTime& at,
+                                       const std::string& suffix) {
+    return std::string(kLogFilePrefix) + serialInFileName(serial) + "_" + stampDigits(at) + "." +
+           suffix;
+}
+
+std::string LogFormat::serialInFileName(const std::string& serial) {
+    std::string safe = serial;
+    for (char& c : safe) {
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                           (c >= 'a' && c <= 'z') || c == '-' || c == '_';
+        if (!plain) c = '_';
+    }
+    return safe.empty() ? "_" : safe;
 }
 
 std::string LogFormat::header(const std::string& version, const std::string& serial) const {

@@ -41,14 +41,24 @@ struct LogStamp {
     int second = 0;
 };
 
-// The data log's file name, header and records, byte for byte. A date that
+// The data log's file names, header and records, byte for byte. A date that
 // is invalid or outside the years 1 to 9999 raises.
 struct LogFormat {
     bool useTimeStamp = true;
     char separator = '\t';
     char timeSeparator = ':';
 
+    // The window's log started at `start`: PRAVOLIX_<yymmdd>_<hhnnss>.txt.
     static std::string fileName(const QDateTime& start);
+    // The service's log of `serial` for one local day: PRAVOLIX_<serial>_<yymmdd>.txt.
+    static std::string dailyFileName(const std::string& serial, const QDate& day);
+    // A file of `serial` stamped like the window's log (the Trend's pictures):
+    // PRAVOLIX_<serial>_<yymmdd>_<hhnnss>.<suffix>.
+    static std::string stampedFileName(const std::string& serial, const QDateTime& at,
+                                       const std::string& suffix);
+    // A serial as a file name holds it: anything but A-Z, a-z, 0-9, "-" and
+    // "_" becomes "_" (a serial comes from the bridge's memory), "" becomes "_".
+    static std::string serialInFileName(const std::string& serial);
     std::string header(const std::string& version, const std::string& serial) const;
     std::string record(const std::string& readingText, const QDateTime& now) const;
     // The same record from the local date and time worked out already

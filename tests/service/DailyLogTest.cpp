@@ -8,7 +8,7 @@
 #include "DataLogReader.h"
 #include "TempDir.h"
 
-namespace pravolix::service {
+namespace pravolix {
 namespace {
 
 using test::readFile;
@@ -82,8 +82,26 @@ TEST(DailyLogTest, ARestartTheSameDayAddsToTheFileWithoutASecondHeader) {
               kHeader + "16.12.2026\t10:00:00\t50\r\n16.12.2026\t10:00:05\t51\r\n");
 }
 
-TEST(DailyLogTest, ASerialIsMadeSafeForTheFileName) {
-    EXPECT_EQ(DailyLog::fileName("../PV 1", QDate(2026, 1, 2)), "PRAVOLIX____PV_1_260102.txt");
+// One rule for a serial in every name: the daily log's and the picture's
+// agree, and a name the service has written keeps its spelling.
+TEST(DailyLogTest, ASerialIsMadeSafeTheSameWayInEveryName) {
+    const struct {
+        const char* serial;
+        const char* inName;
+    } cases[] = {{"PV000001", "PV000001"}, {"../PV 1", "___PV_1"}, {"PV.01", "PV_01"},
+                 {"a-b_C9", "a-b_C9"},     {"", "_"},              {"\xc3\xa4\t", "___"}};
+    const QDateTime at(QDate(2026, 1, 2), QTime(3, 4, 5));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        const std::string inName = c.inName;
+        EXPECT_EQ(LogFormat::dailyFileName(c.serial, at.date()),
+                  "PRAVOLIX_" + inName + "_260102.txt");
+        EXPECT_EQ(LogFormat::stampedFileName(c.serial, at, "png"),
+                  "PRAVOLIX_" + inName + "_260102_030405.png");
+    }
+    DailyLog log("/var/log/pravolix", "../PV 1", "1.0.2.7");
+    EXPECT_EQ(log.pathFor(at.date()), "/var/log/pravolix/PRAVOLIX____PV_1_260102.txt");
+    EXPECT_THROW(LogFormat::dailyFileName("PV000001", QDate()), std::runtime_error);
 }
 
 // A power cut while a record was written leaves it half there: the next start
@@ -148,4 +166,4 @@ TEST(DailyLogTest, AFullDiskLosesNoRecordHalfAndWritesOnOnceThereIsRoom) {
 }
 
 }  // namespace
-}  // namespace pravolix::service
+}  // namespace pravolix

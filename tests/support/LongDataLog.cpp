@@ -38,6 +38,41 @@ void writeLongDataLog(const std::string& path, std::size_t readings, int stepSec
     log.close();
 }
 
+std::size_t writeDailyLogs(const std::string& folder, const std::string& serial, std::int64_t from,
+                           std::int64_t until, std::int64_t stepMs) {
+    const LogFormat format;
+    LocalHours hours;
+    DataLogFile log;
+    int day = 0;
+    std::string batch;
+    std::size_t written = 0;
+    const auto flush = [&] {
+        log.write(batch);
+        written += batch.size();
+        batch.clear();
+    };
+    for (std::int64_t at = from; at < until; at += stepMs) {
+        const LogStamp stamp = hours.stampOf(at);
+        if (stamp.day != day) {
+            if (log.isOpen()) {
+                flush();
+                log.close();
+            }
+            day = stamp.day;
+            const QDate date(stamp.year, stamp.month, stamp.day);
+            log.create(folder + "/" + LogFormat::dailyFileName(serial, date));
+            batch = format.header("1.0.2.7", serial);
+        }
+        batch += format.record(std::to_string(valueAt((at - from) / 1000)), stamp);
+        if (batch.size() >= (1 << 20)) flush();
+    }
+    if (log.isOpen()) {
+        flush();
+        log.close();
+    }
+    return written;
+}
+
 std::string longDataLogName(const QDateTime& start) { return LogFormat::fileName(start); }
 
 }  // namespace pravolix::test

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace pravolix::test {
@@ -12,6 +13,12 @@ namespace pravolix::test {
 // air and then held, with noise. Raises as DataLogFile does.
 void writeLongDataLog(const std::string& path, std::size_t readings, int stepSeconds = 1,
                       const QDateTime& start = QDateTime(QDate(2024, 1, 31), QTime(14, 25, 1)));
+
+// The service's daily logs of `serial` in `folder`, through the same writer:
+// a reading every `stepMs` from `from` up to, not including, `until` (ms
+// since the epoch), each in the file of its local day. Returns the bytes written.
+std::size_t writeDailyLogs(const std::string& folder, const std::string& serial, std::int64_t from,
+                           std::int64_t until, std::int64_t stepMs);
 
 // The name the program gives a log started at `start`.
 std::string longDataLogName(const QDateTime& start = QDateTime(QDate(2024, 1, 31),

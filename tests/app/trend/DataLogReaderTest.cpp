@@ -272,8 +272,10 @@ TEST(DataLogReader, TellsItsProgressAndStopsWhenTold) {
     EXPECT_LE(progress.back(), 3 * 4096u) << "soon after it was told";
 }
 
-// Runs with TZ=Europe/Berlin: each record's local time is what QDateTime
-// makes of it, through the hour the clock skips and the hour it repeats.
+// Runs with TZ=Europe/Berlin: each record reads back as the moment it was
+// written, through the hour the clock skips and the hour it repeats: the
+// log keeps the wall clock only, and the second pass through the repeated
+// hour comes after the first in the log, so it is the later one.
 TEST(DataLogReader, LocalTimesAcrossClockChanges) {
     for (const QDate night : {QDate(2024, 3, 30), QDate(2024, 10, 26)}) {
         std::vector<Logged> readings;
@@ -284,13 +286,10 @@ TEST(DataLogReader, LocalTimesAcrossClockChanges) {
             << "the clock changes in this night";
         const ReadingHistory history = readDataLog(writeLog({true, ';', ':'}, readings), 100);
         ASSERT_EQ(history.size(), readings.size());
-        std::int64_t previous = 0;
         for (std::size_t i = 0; i < readings.size(); ++i) {
-            // The log keeps the wall clock only: an instant of the repeated
-            // hour reads back as QDateTime places that wall-clock time.
-            const QDateTime wall(readings[i].time.date(), readings[i].time.time());
-            previous = std::max<std::int64_t>(previous, wall.toMSecsSinceEpoch());
-            EXPECT_EQ(history.at(i).position, previous) << wall.toString().toStdString();
+            EXPECT_EQ(history.at(i).position, readings[i].time.toMSecsSinceEpoch())
+                << readings[i].time.toString(Qt::ISODate).toStdString();
+            EXPECT_FALSE(history.at(i).gapBefore) << i;
         }
     }
 }

@@ -8,11 +8,11 @@
 #include "DataLogFile.h"
 #include "LogFormat.h"
 
-namespace pravolix::service {
+namespace pravolix {
 
-// One monitor's data logs, one file a day: PRAVOLIX_<serial>_<yymmdd>.txt in
-// the log folder, in the window's log layout, so the Trend opens them. A
-// reading goes into the file of its own local date; a new day closes the
+// The service's data logs of one monitor, one file a day in the log folder
+// (`LogFormat::dailyFileName`), in the window's log layout, so the Trend
+// opens them. A reading goes into the file of its own local date; a new day closes the
 // old file for good, so a clock set back writes on in the newer day's file
 // instead of reopening a closed one. A file already there (a restart that
 // day) is added to, never emptied; a record a power cut left half written at
@@ -35,7 +35,6 @@ public:
     // The date of the open file, or of the last one.
     const QDate& day() const { return day_; }
     std::string pathFor(const QDate& day) const;
-    static std::string fileName(const std::string& serial, const QDate& day);
 
 private:
     void open(const QDate& day);
@@ -52,4 +51,4 @@ private:
     QDate day_;
 };
 
-}  // namespace pravolix::service
+}  // namespace pravolix

@@ -7,22 +7,7 @@
 #include "DataLogFolder.h"
 #include "LogCursor.h"
 
-namespace pravolix::service {
-namespace {
-
-// A serial comes from the bridge's memory: only what is safe in a file name stays.
-std::string safeFileNamePart(const std::string& text) {
-    std::string safe = text;
-    for (char& c : safe) {
-        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                           (c >= 'a' && c <= 'z') || c == '-' || c == '_';
-        if (!plain) c = '_';
-    }
-    return safe.empty() ? "_" : safe;
-}
-
-}  // namespace
-
+namespace pravolix {
 DailyLog::DailyLog(std::string folder, std::string serial, std::string version,
                    std::shared_ptr<LogSync> sync)
     : folder_(std::move(folder)),
@@ -30,13 +15,8 @@ DailyLog::DailyLog(std::string folder, std::string serial, std::string version,
       version_(std::move(version)),
       file_(std::move(sync)) {}
 
-std::string DailyLog::fileName(const std::string& serial, const QDate& day) {
-    return std::string(kLogFilePrefix) + safeFileNamePart(serial) + "_" +
-           day.toString(QStringLiteral("yyMMdd")).toStdString() + ".txt";
-}
-
 std::string DailyLog::pathFor(const QDate& day) const {
-    return dataLogPath(folder_, fileName(serial_, day));
+    return dataLogPath(folder_, LogFormat::dailyFileName(serial_, day));
 }
 
 void DailyLog::write(const std::string& readingText, const QDateTime& time, bool syncNow) {
@@ -95,4 +75,4 @@ void DailyLog::mendEnd(long long size) {
 
 void DailyLog::close() { file_.close(); }
 
-}  // namespace pravolix::service
+}  // namespace pravolix

@@ -1,0 +1,154 @@
+#include "HistoryLoader.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "Journal.h"
+#include "LogFormat.h"
+#include "ProgramEnd.h"
+#include "StationDays.h"
+
+namespace pravolix::service {
+
+namespace {
+
+// The loader's thread's niceness: the stations' threads run at 0.
+constexpr int kNice = 10;
+
+}  // namespace
+
+struct HistoryLoader::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Job> jobs;
+    Deliver deliver;
+    std::atomic<bool> stopping{false};
+    bool begun = false;
+    bool done = false;
+    std::thread thread;
+};
+
+namespace {
+
+// Reads one job, a day at a time, each handed on as it is read; one
+// journal line tells what was read and what was skipped. False when stopped.
+bool readBack(const HistoryLoader::Job& job, const HistoryLoader::Deliver& deliver,
+              const std::atomic<bool>& stopping) {
+    QElapsedTimer took;
+    took.start();
+    const QDate first = QDateTime::fromMSecsSinceEpoch(job.from).date();
+    const QDate& last = job.lastDay;
+    std::size_t readings = 0;
+    QStringList notes;
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        StationDaysQuery query{job.folder, job.serial, {day, day}, job.warningLevel};
+        query.from = job.from;
+        if (day == last) query.lastDayBytes = job.lastDayBytes;
+        auto days = readStationDays(query, [&](std::uint64_t, std::uint64_t) { return !stopping; });
+        if (!days) return false;
+        const DayNote& note = days->days.front();
+        const QString name = QString::fromStdString(LogFormat::dailyFileName(job.serial, day));
+        if (!note.problem.empty())
+            notes << name + QStringLiteral(" not read: ") + QString::fromStdString(note.problem);
+        else if (note.skippedLines > 0)
+            notes << name + QStringLiteral(": %1 line(s) skipped").arg(note.skippedLines);
+        readings += days->history.size();
+        if (!days->history.empty())
+            deliver(job, std::make_shared<const ReadingHistory>(std::move(days->history)));
+    }
+    QString line = QStringLiteral(
+                       "%1: %2 readings of the day before the start read back from "
+                       "its logs in %3 s")
+                       .arg(QString::fromStdString(job.serial))
+                       .arg(readings)
+                       .arg(static_cast<double>(took.elapsed()) / 1000.0, 0, 'f', 1);
+    if (!notes.isEmpty()) line += QStringLiteral("; ") + notes.join(QStringLiteral("; "));
+    journal(notes.isEmpty() ? Priority::Info : Priority::Notice, line);
+    return true;
+}
+
+}  // namespace
+
+void HistoryLoader::work(const std::shared_ptr<Shared>& shared) {
+    // Behind the stations' threads and the service's, for the machine's cores.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kNice);
+    for (;;) {
+        HistoryLoader::Job job;
+        {
+            std::unique_lock lock(shared->mutex);
+            shared->changed.wait(lock, [&] { return shared->stopping || !shared->jobs.empty(); });
+            if (shared->stopping) break;
+            job = std::move(shared->jobs.front());
+            shared->jobs.pop_front();
+        }
+        try {
+            if (!readBack(job, shared->deliver, shared->stopping)) break;
+        } catch (const std::exception& error) {
+            journal(Priority::Warning, QString::fromStdString(job.serial) +
+                                           QStringLiteral(": the logs were not read back: ") +
+                                           QString::fromUtf8(error.what()));
+        }
+    }
+    const std::lock_guard lock(shared->mutex);
+    shared->done = true;
+    shared->changed.notify_all();
+}
+
+HistoryLoader::HistoryLoader(Deliver deliver) : shared_(std::make_shared<Shared>()) {
+    shared_->deliver = std::move(deliver);
+}
+
+HistoryLoader::~HistoryLoader() { stop(); }
+
+void HistoryLoader::load(Job job) {
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->stopping) return;
+    shared_->jobs.push_back(std::move(job));
+    startWork();
+}
+
+void HistoryLoader::begin() {
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->stopping) return;
+    shared_->begun = true;
+    startWork();
+}
+
+void HistoryLoader::startWork() {
+    // Started with the first job once begun: a service whose stations never
+    // open reads nothing.
+    if (shared_->begun && !shared_->jobs.empty() && !shared_->thread.joinable())
+        shared_->thread = std::thread(work, shared_);
+    shared_->changed.notify_all();
+}
+
+void HistoryLoader::stop() {
+    std::unique_lock lock(shared_->mutex);
+    if (shared_->stopping) return;
+    shared_->stopping = true;
+    shared_->changed.notify_all();
+    if (!shared_->thread.joinable()) return;
+    const bool ended =
+        shared_->changed.wait_for(lock, ProgramEnd::left(), [&] { return shared_->done; });
+    lock.unlock();
+    if (ended) {
+        shared_->thread.join();
+    } else {
+        // It holds the shared state only; what it delivers the host drops.
+        shared_->thread.detach();
+        ProgramEnd::letGo();
+    }
+}
+
+}  // namespace pravolix::service
