@@ -12,8 +12,9 @@
 namespace pravolix {
 
 // The pump-downs of one history as the Runs view shows them: each run, the
-// baseline of the last runs that fit one (when enough do), and each run's
-// verdict against it. Cut, measured and judged by station/runs; a value that
+// baseline of the last accepted runs (when at least 5 fit one: a run the
+// baseline of all the last runs judges slow or high is not accepted), and
+// each run's verdict against it. Cut, measured and judged by station/runs; a value that
 // crosses from the worker that cut it to the window.
 struct HistoryRuns {
     std::vector<Run> runs;

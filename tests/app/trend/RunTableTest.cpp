@@ -26,15 +26,25 @@ protected:
     void make(const std::vector<RunKind>& kinds, std::uint16_t warningLevel = kRunsWarningLevel) {
         model.setRuns(runsOf(historyOfRuns(kinds, warningLevel), warningLevel));
     }
+    void makeFiveSlowLeak(std::uint16_t warningLevel = kRunsWarningLevel) {
+        model.setRuns(runsOf(historyOfFiveSlowLeak(warningLevel), warningLevel));
+    }
     RunTableModel model;
 };
 
 TEST_F(RunTable, EachRunIsARowWithItsFiguresAndVerdictInTimeOrder) {
-    make(kFiveSlowLeak);
+    makeFiveSlowLeak();
     ASSERT_EQ(model.rowCount(), 7);
     ASSERT_EQ(model.columnCount(), RunTableModel::Count);
     EXPECT_EQ(column(model, RunTableModel::Verdict),
               (QStringList{"ok", "ok", "ok", "ok", "ok", "slow", "high tail"}));
+    // The baseline is the five usual runs: the strays are not accepted into
+    // it, so its band's top is near the usual floors 10 min after the
+    // crossing, far below the leak's 40 mm Hg.
+    ASSERT_TRUE(model.runs().baseline);
+    EXPECT_EQ(model.runs().baseline->runs, 5u);
+    ASSERT_GT(model.runs().baseline->curveHigh.size(), 600u);
+    EXPECT_LE(model.runs().baseline->curveHigh[600], 16);
     EXPECT_TRUE(model.slowAt(5));
     EXPECT_FALSE(model.slowAt(6));
     // The script vents 3 min first; the run starts at the first reading 20
@@ -60,7 +70,7 @@ TEST_F(RunTable, EachRunIsARowWithItsFiguresAndVerdictInTimeOrder) {
 }
 
 TEST_F(RunTable, SortsByAnyFigureAndKeepsWhichRunARowIs) {
-    make(kFiveSlowLeak);
+    makeFiveSlowLeak();
     struct Case {
         int column;
         Qt::SortOrder order;
@@ -87,7 +97,7 @@ TEST_F(RunTable, SortsByAnyFigureAndKeepsWhichRunARowIs) {
 
 TEST_F(RunTable, ARunWithoutAFigureSortsLastEitherWay) {
     // At WLevel 30 the leak (floor 40) never gets there.
-    make(kFiveSlowLeak, 30);
+    makeFiveSlowLeak(30);
     ASSERT_EQ(model.rowCount(), 7);
     for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
         model.sort(RunTableModel::ToWarningLevel, order);
