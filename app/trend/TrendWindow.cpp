@@ -160,9 +160,11 @@ void TrendWindow::addReading(const TakenReading& reading, bool gapBefore) {
 }
 
 void TrendWindow::setWarningLevel(std::uint16_t level) {
-    if (level == warningLevel_) return;
+    const bool changed = level != warningLevel_;
     warningLevel_ = level;
-    restartLiveCutter();
+    // The live runs are measured against the new level; a log's keep the
+    // level it was read with.
+    if (changed) restartLiveCutter();
     if (isVisible()) redraw();
 }
 

@@ -115,6 +115,11 @@ TEST(TrendRunsDesktop, TheSlowRunStandsOutOverItsBaselineAndAClickShowsItAlone) 
     QTest::mouseClick(whole, Qt::LeftButton);
     EXPECT_FALSE(window.chart()->span());
     EXPECT_LE(window.chart()->mapping().fromPosition, static_cast<double>(shown.at(0).position));
+    // The tabs' keys.
+    QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+    EXPECT_TRUE(window.runsViewShown());
+    QTest::keyClick(&window, Qt::Key_T, Qt::AltModifier);
+    EXPECT_FALSE(window.runsViewShown());
 }
 
 }  // namespace
