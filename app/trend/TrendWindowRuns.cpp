@@ -49,7 +49,7 @@ void TrendWindow::drawRuns() {
                                live ? QStringLiteral("live") : shownName_);
     title += QStringLiteral("<br>%1 pump-downs; ").arg(runs.runs.size());
     title += runs.baseline
-                 ? QStringLiteral("baseline: the median of the last %1 accepted")
+                 ? QStringLiteral("baseline: the median of the last %1 accepted runs")
                        .arg(runs.baseline->runs)
                  : QStringLiteral("no baseline: fewer than 5 ended vented at the warning level");
     QChart* chart = runsView_->chart()->chart();
