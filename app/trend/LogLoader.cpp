@@ -96,7 +96,9 @@ void LogLoader::start(const QString& path, std::uint16_t warningLevel) {
         };
         try {
             if (auto log = loadDataLogFile(path, warningLevel, progress)) {
-                auto shared = std::make_shared<DataLog>(std::move(*log));
+                auto shared = std::make_shared<OpenedLog>();
+                shared->runs = runsOf(log->history, warningLevel);
+                shared->log = std::move(*log);
                 post([this, shared] {
                     loading_ = false;
                     emit loaded(shared);

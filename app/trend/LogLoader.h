@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DataLogReader.h"
+#include "HistoryRuns.h"
 #include "HomePost.h"
 
 namespace pravolix {
@@ -19,6 +20,12 @@ namespace pravolix {
 // `progress` as for readDataLog; empty when it stopped the read.
 std::optional<DataLog> loadDataLogFile(const QString& path, std::uint16_t warningLevel,
                                        const LogProgress& progress);
+
+// A log read, with its runs cut and judged on the same worker.
+struct OpenedLog {
+    DataLog log;
+    HistoryRuns runs;
+};
 
 // Opens a data log on a worker thread of its own, so the window's thread
 // never waits for a file. One log at a time: a new start or a cancel drops
@@ -44,7 +51,7 @@ public:
 signals:
     // `size` is 0 where the file does not tell it (a pipe).
     void progressed(qint64 bytesRead, qint64 size);
-    void loaded(std::shared_ptr<pravolix::DataLog> log);
+    void loaded(std::shared_ptr<pravolix::OpenedLog> log);
     void failed(const QString& message);
 
 private:

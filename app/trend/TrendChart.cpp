@@ -266,7 +266,10 @@ void TrendChart::draw(const ReadingHistory& history, std::uint16_t warningLevel,
     // Nothing yet: the last minute (not everything since 1970).
     std::int64_t to = timed ? QDateTime::currentMSecsSinceEpoch() : 1;
     std::int64_t from = to;
-    if (!history.empty()) {
+    if (span_) {
+        from = span_->first;
+        to = span_->second;
+    } else if (!history.empty()) {
         from = history.at(0).position;
         to = history.at(history.size() - 1).position;
     }

@@ -2,6 +2,8 @@
 
 #include <QChartView>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "ColumnReduction.h"
@@ -32,6 +34,10 @@ public:
     // Draws `history` (kept by reference until the next call) in full.
     void draw(const ReadingHistory& history, std::uint16_t warningLevel, bool logarithmic);
     const PlotMapping& mapping() const { return mapping_; }
+    // Draws only the positions from `from` to `to` (a run chosen in the Runs
+    // view); empty: the whole history.
+    void setSpan(std::optional<std::pair<std::int64_t, std::int64_t>> span) { span_ = span; }
+    std::optional<std::pair<std::int64_t, std::int64_t>> span() const { return span_; }
 
     // The stretches drawn now of the readings and of the initial delay,
     // each as its points.
@@ -78,6 +84,7 @@ private:
     std::uint16_t warningLevel_ = 0;
     std::vector<TrendColumn> columns_;
     PlotMapping mapping_;
+    std::optional<std::pair<std::int64_t, std::int64_t>> span_;
 };
 
 }  // namespace pravolix

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -22,6 +23,9 @@
 #include "LogFormat.h"
 #include "LogLoader.h"
 #include "PictureNaming.h"
+#include "RunTableModel.h"
+#include "RunsChart.h"
+#include "RunsView.h"
 #include "TrendChart.h"
 #include "TrendPicture.h"
 
@@ -70,6 +74,7 @@ TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxe
       now_(std::move(now)),
       live_(std::move(live)),
       loader_(new LogLoader(this)) {
+    cutLive(0);
     setObjectName(QStringLiteral("TrendWindow"));
     setWindowTitle(QStringLiteral("Pravolix Trend"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/trend.png")));
@@ -80,7 +85,7 @@ TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxe
     connect(&liveRedraw_, &QTimer::timeout, this, [this] { guard_.immediate([&] { redraw(); }); });
     connect(loader_, &LogLoader::progressed, this, &TrendWindow::showProgress);
     connect(loader_, &LogLoader::loaded, this,
-            [this](const std::shared_ptr<DataLog>& loaded) { showLog(loaded); });
+            [this](const std::shared_ptr<OpenedLog>& loaded) { showLog(loaded); });
     connect(loader_, &LogLoader::failed, this, [this](const QString& message) {
         showLoading(false);
         guard_.immediate([&] { throw std::runtime_error(message.toStdString()); });
@@ -90,7 +95,9 @@ TrendWindow::TrendWindow(const SettingsStore& store, std::shared_ptr<MessageBoxe
 TrendWindow::~TrendWindow() = default;
 
 void TrendWindow::build() {
-    chart_ = new TrendChart(this);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("tabsView"));
+    chart_ = new TrendChart(tabs_);
     // No narrower than its legend: Qt cuts the names that do not fit.
     chart_->setMinimumWidth(chart_->wholeLegendWidth());
     cbLogAxis_ = new QCheckBox(QStringLiteral("&Logarithmic scale"), this);
@@ -102,6 +109,14 @@ void TrendWindow::build() {
     btnSavePicture_ = button(this, "btnSavePicture", QStringLiteral("&Save picture\u2026"));
     btnLive_ = button(this, "btnLive", QStringLiteral("&Back to live"));
     btnLive_->setEnabled(false);
+    btnWholeHistory_ = button(this, "btnWholeHistory", QStringLiteral("&Whole history"));
+    btnWholeHistory_->setToolTip(QStringLiteral("Show all of the readings again, not one run"));
+    btnWholeHistory_->setVisible(false);
+    runsView_ = new RunsView(tabs_);
+    runsView_->onRunChosen([this](std::size_t run) { showRunAlone(run); });
+    tabs_->addTab(chart_, QStringLiteral("&Time"));
+    tabs_->addTab(runsView_, QStringLiteral("&Runs"));
+    tabs_->setTabToolTip(1, QStringLiteral("Every pump-down laid over its baseline"));
     btnCancelLoad_ = button(this, "btnCancelLoad", QStringLiteral("&Cancel"));
     btnCancelLoad_->setToolTip(QStringLiteral("Stop opening the log; the view stays as it is"));
     pbLoading_ = new QProgressBar(this);
@@ -118,12 +133,13 @@ void TrendWindow::build() {
     bar->addWidget(lbSource_, 1);
     bar->addWidget(pbLoading_);
     bar->addWidget(btnCancelLoad_);
+    bar->addWidget(btnWholeHistory_);
     bar->addWidget(btnLive_);
     bar->addWidget(btnOpenLog_);
     bar->addWidget(btnSavePicture_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(chart_, 1);
+    layout->addWidget(tabs_, 1);
     layout->addLayout(bar);
 
     connect(cbLogAxis_, &QCheckBox::clicked, this, [this] { cbLogAxisClick(); });
@@ -131,16 +147,24 @@ void TrendWindow::build() {
     connect(btnSavePicture_, &QPushButton::clicked, this, [this] { btnSavePictureClick(); });
     connect(btnLive_, &QPushButton::clicked, this, [this] { btnLiveClick(); });
     connect(btnCancelLoad_, &QPushButton::clicked, this, [this] { btnCancelLoadClick(); });
+    connect(btnWholeHistory_, &QPushButton::clicked, this, [this] { btnWholeHistoryClick(); });
+    connect(tabs_, &QTabWidget::currentChanged, this,
+            [this] { guard_.immediate([&] { drawRuns(); }); });
     showLoading(loader_->loading());
 }
 
 void TrendWindow::addReading(const TakenReading& reading, bool gapBefore) {
     live_.append(reading, gapBefore);
+    cutLive(live_.size() - 1);
     if (shown_ == &live_ && isVisible() && !liveRedraw_.isActive()) liveRedraw_.start();
 }
 
 void TrendWindow::setWarningLevel(std::uint16_t level) {
+    const bool changed = level != warningLevel_;
     warningLevel_ = level;
+    // The live runs are measured against the new level; a log's keep the
+    // level it was read with.
+    if (changed) restartLiveCutter();
     if (isVisible()) redraw();
 }
 
@@ -238,6 +262,8 @@ void TrendWindow::redraw() {
     chart_->draw(*shown_, warningLevel_, cbLogAxis_->isChecked());
     const QString source = live ? QStringLiteral("This run") : shownName_;
     QString text = source + QStringLiteral(": %1 readings").arg(shown_->size());
+    if (const auto span = chart_->span())
+        text += QStringLiteral("; the run of %1").arg(runStartText(span->first));
     if (!live && shownCutLine_ > 0)
         text += QStringLiteral("; line %1 cut short, not shown").arg(shownCutLine_);
     lbSource_->setText(text);
@@ -277,15 +303,21 @@ void TrendWindow::showProgress(qint64 bytesRead, qint64 size) {
     pbLoading_->setValue(static_cast<int>(std::min(bytesRead, size) * kProgressSteps / size));
 }
 
-void TrendWindow::showLog(const std::shared_ptr<DataLog>& loaded) {
+void TrendWindow::showLog(const std::shared_ptr<OpenedLog>& loaded) {
     showLoading(false);
-    log_ = std::move(loaded->history);
-    shownSerial_ = QString::fromLatin1(loaded->serial);
+    log_ = std::move(loaded->log.history);
+    logRuns_ = std::move(loaded->runs);
+    shownSerial_ = QString::fromLatin1(loaded->log.serial);
     shown_ = &log_;
     shownName_ = loadingName_;
-    shownCutLine_ = loaded->cutLine;
+    shownCutLine_ = loaded->log.cutLine;
     btnLive_->setEnabled(true);
-    guard_.immediate([&] { redraw(); });
+    chart_->setSpan({});
+    btnWholeHistory_->setVisible(false);
+    guard_.immediate([&] {
+        redraw();
+        drawRuns();
+    });
 }
 
 void TrendWindow::btnCancelLoadClick() {
@@ -296,8 +328,12 @@ void TrendWindow::btnLiveClick() {
     guard_.immediate([&] {
         shown_ = &live_;
         log_.clear();
+        logRuns_ = {};
         btnLive_->setEnabled(false);
+        chart_->setSpan({});
+        btnWholeHistory_->setVisible(false);
         redraw();
+        drawRuns();
     });
 }
 
@@ -307,7 +343,11 @@ void TrendWindow::btnSavePictureClick() {
         const QString suggested =
             QDir(logFolder_).filePath(pictureFileName(serial, now_(), QStringLiteral("png")));
         const QString path = dialogs_.choosePicture(this, suggested);
-        if (!path.isEmpty()) saveTrendPicture(*chart_, path);
+        if (path.isEmpty()) return;
+        if (runsViewShown())
+            saveTrendPicture(*runsView_->chart(), path);
+        else
+            saveTrendPicture(*chart_, path);
     });
 }
 

@@ -9,7 +9,9 @@
 
 #include "ErrorGuard.h"
 #include "MessageBoxes.h"
+#include "HistoryRuns.h"
 #include "ReadingHistory.h"
+#include "RunCutter.h"
 #include "SettingsStore.h"
 #include "TakenReading.h"
 #include "TrendPart.h"
@@ -18,11 +20,13 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 
 namespace pravolix {
 
 class LogLoader;
-struct DataLog;
+struct OpenedLog;
+class RunsView;
 class TrendChart;
 
 // Where Open log… and Save picture… ask for a file, starting in `folder` or
@@ -61,6 +65,11 @@ public:
     void btnLiveClick();
     void btnCancelLoadClick();
     void cbLogAxisClick();
+    void btnWholeHistoryClick();
+    // The Runs view (true) or the time view.
+    void showRunsView(bool runs);
+    // Shows run `run` of the shown runs alone in the time view.
+    void showRunAlone(std::size_t run);
     // A log is being opened: its progress and Cancel stand in the window.
     bool loadingLog() const;
 
@@ -69,6 +78,11 @@ public:
     const ReadingHistory& liveHistory() const override { return live_; }
     const ReadingHistory& shownHistory() const { return *shown_; }
     TrendChart* chart() const { return chart_; }
+    RunsView* runsView() const { return runsView_; }
+    bool runsViewShown() const;
+    // The runs of what is shown now: a log's as cut when it was read, the
+    // live run's as they ended.
+    HistoryRuns shownRuns() const;
 
     void addReading(const TakenReading& reading, bool gapBefore) override;
 
@@ -80,7 +94,11 @@ private:
     void build();
     void placeBeside(const QWidget* mainWindow);
     void showLoading(bool loading);
-    void showLog(const std::shared_ptr<DataLog>& loaded);
+    void showLog(const std::shared_ptr<OpenedLog>& loaded);
+    void drawRuns();
+    // Feeds the live readings from `first` on to the live cutter.
+    void cutLive(std::size_t first);
+    void restartLiveCutter();
     void showProgress(qint64 bytesRead, qint64 size);
     void savePicture(QString path);
 
@@ -103,10 +121,18 @@ private:
     int shownCutLine_ = 0;
     QString logFolder_;
     QString deviceSerial_;
+    // The live run's pump-downs, cut as its readings come (a step each);
+    // a log's are cut on the worker that reads it.
+    RunCutter liveCutter_{warningLevel_};
+    std::vector<Run> liveRuns_;
+    HistoryRuns logRuns_;
     QTimer liveRedraw_;
     bool settingsLoaded_ = false;
 
+    QTabWidget* tabs_ = nullptr;
     TrendChart* chart_ = nullptr;
+    RunsView* runsView_ = nullptr;
+    QPushButton* btnWholeHistory_ = nullptr;
     QCheckBox* cbLogAxis_ = nullptr;
     QPushButton* btnOpenLog_ = nullptr;
     QPushButton* btnSavePicture_ = nullptr;
