@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DataLogReader.h"
-#include "HistoryRuns.h"
+#include "JudgedRuns.h"
 #include "HomePost.h"
 
 namespace pravolix {
@@ -24,7 +24,7 @@ std::optional<DataLog> loadDataLogFile(const QString& path, std::uint16_t warnin
 // A log read, with its runs cut and judged on the same worker.
 struct OpenedLog {
     DataLog log;
-    HistoryRuns runs;
+    JudgedRuns runs;
 };
 
 // Opens a data log on a worker thread of its own, so the window's thread

@@ -50,7 +50,7 @@ QString verdictText(const RunVerdict& verdict, bool judged) {
     return QStringLiteral("ok");
 }
 
-void RunTableModel::setRuns(HistoryRuns runs) {
+void RunTableModel::setRuns(JudgedRuns runs) {
     beginResetModel();
     runs_ = std::move(runs);
     order_.resize(runs_.runs.size());

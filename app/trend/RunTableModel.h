@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "HistoryRuns.h"
+#include "JudgedRuns.h"
 
 namespace pravolix {
 
@@ -32,8 +32,8 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // Shows `runs` in time order; the sort is the view's to ask again.
-    void setRuns(HistoryRuns runs);
-    const HistoryRuns& runs() const { return runs_; }
+    void setRuns(JudgedRuns runs);
+    const JudgedRuns& runs() const { return runs_; }
     // The run shown in `row`, an index into runs().runs.
     std::size_t runAt(int row) const { return order_.at(static_cast<std::size_t>(row)); }
     bool slowAt(int row) const;
@@ -49,7 +49,7 @@ private:
     std::optional<double> key(std::size_t run, int column) const;
     QString text(std::size_t run, int column) const;
 
-    HistoryRuns runs_;
+    JudgedRuns runs_;
     std::vector<std::size_t> order_;
 };
 

@@ -72,7 +72,7 @@ QLineSeries* RunsChart::addLine(const QString& name, const QPen& pen, bool inLeg
     return series;
 }
 
-void RunsChart::draw(const HistoryRuns& runs, std::uint16_t warningLevel) {
+void RunsChart::draw(const JudgedRuns& runs, std::uint16_t warningLevel) {
     chart()->removeAllSeries();
     band_ = nullptr;
     slowCurves_ = 0;

@@ -3,7 +3,7 @@
 #include <QChartView>
 #include <cstdint>
 
-#include "HistoryRuns.h"
+#include "JudgedRuns.h"
 
 class QAreaSeries;
 class QLineSeries;
@@ -20,7 +20,7 @@ class RunsChart : public QChartView {
 public:
     explicit RunsChart(QWidget* parent = nullptr);
 
-    void draw(const HistoryRuns& runs, std::uint16_t warningLevel);
+    void draw(const JudgedRuns& runs, std::uint16_t warningLevel);
 
     // What is drawn now, for the tests: the band's upper points, and the
     // curves drawn as slow.

@@ -39,7 +39,7 @@ RunsView::RunsView(QWidget* parent)
     });
 }
 
-void RunsView::showRuns(HistoryRuns runs, std::uint16_t warningLevel) {
+void RunsView::showRuns(JudgedRuns runs, std::uint16_t warningLevel) {
     chart_->draw(runs, warningLevel);
     const int column = table_->horizontalHeader()->sortIndicatorSection();
     const Qt::SortOrder order = table_->horizontalHeader()->sortIndicatorOrder();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "HistoryRuns.h"
+#include "JudgedRuns.h"
 
 class QTableView;
 
@@ -20,7 +20,7 @@ class RunsView : public QWidget {
 public:
     explicit RunsView(QWidget* parent = nullptr);
 
-    void showRuns(HistoryRuns runs, std::uint16_t warningLevel);
+    void showRuns(JudgedRuns runs, std::uint16_t warningLevel);
     // Told the index into the shown runs of the row clicked.
     void onRunChosen(std::function<void(std::size_t run)> chosen) { chosen_ = std::move(chosen); }
 

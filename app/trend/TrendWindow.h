@@ -9,7 +9,7 @@
 
 #include "ErrorGuard.h"
 #include "MessageBoxes.h"
-#include "HistoryRuns.h"
+#include "JudgedRuns.h"
 #include "ReadingHistory.h"
 #include "RunCutter.h"
 #include "SettingsStore.h"
@@ -82,7 +82,7 @@ public:
     bool runsViewShown() const;
     // The runs of what is shown now: a log's as cut when it was read, the
     // live run's as they ended.
-    HistoryRuns shownRuns() const;
+    JudgedRuns shownRuns() const;
 
     void addReading(const TakenReading& reading, bool gapBefore) override;
 
@@ -125,7 +125,7 @@ private:
     // a log's are cut on the worker that reads it.
     RunCutter liveCutter_{warningLevel_};
     std::vector<Run> liveRuns_;
-    HistoryRuns logRuns_;
+    JudgedRuns logRuns_;
     QTimer liveRedraw_;
     bool settingsLoaded_ = false;
 

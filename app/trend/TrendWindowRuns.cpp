@@ -28,7 +28,7 @@ void TrendWindow::restartLiveCutter() {
     cutLive(0);
 }
 
-HistoryRuns TrendWindow::shownRuns() const {
+JudgedRuns TrendWindow::shownRuns() const {
     return shown_ == &live_ ? judgeRuns(liveRuns_) : logRuns_;
 }
 
@@ -44,7 +44,7 @@ void TrendWindow::showRunsView(bool runs) {
 void TrendWindow::drawRuns() {
     if (!runsViewShown()) return;
     const bool live = shown_ == &live_;
-    HistoryRuns runs = shownRuns();
+    JudgedRuns runs = shownRuns();
     QString title = trendTitle(live ? deviceSerial_ : shownSerial_, *shown_,
                                live ? QStringLiteral("live") : shownName_);
     title += QStringLiteral("<br>%1 pump-downs; ").arg(runs.runs.size());
@@ -60,7 +60,7 @@ void TrendWindow::drawRuns() {
 
 void TrendWindow::showRunAlone(std::size_t index) {
     guard_.immediate([&] {
-        const HistoryRuns runs = shownRuns();
+        const JudgedRuns runs = shownRuns();
         if (index >= runs.runs.size() || shown_->empty()) return;
         const Run& run = runs.runs[index];
         const std::size_t last = std::min(run.last, shown_->size()) - 1;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Baseline.h"
+#include "JudgedRuns.h"
+#include "RunCutter.h"
 #include "RunSeries.h"
 #include "Verdict.h"
 
@@ -192,6 +194,31 @@ TEST(Verdict, SlowSoFarWhileTheRunIsUnderWay) {
     without.timeToWarningLevel.reset();
     progress.sinceCrossing = 999 * kSecond;
     EXPECT_FALSE(slowSoFar(progress, without));
+}
+
+// Three usual runs, a slow pump and a leak, then two more usual runs: the
+// last five that fit hold both strays, so the baseline of a history leaves
+// out what that first baseline judges slow or high, and both stand out.
+TEST(JudgedRuns, TheBaselineIsMadeOfAcceptedRunsOnly) {
+    Station station;
+    station.vent();
+    for (int i = 0; i < 3; ++i) station.run();
+    station.run(PumpDownShape{kAir, 15, 120});
+    station.run(PumpDownShape{kAir, 40, 60});
+    for (int i = 0; i < 2; ++i) station.run();
+    const JudgedRuns judged = runsOf(station.history, kWarningLevel);
+    ASSERT_EQ(judged.runs.size(), 7u);
+    ASSERT_TRUE(judged.baseline);
+    EXPECT_EQ(judged.baseline->runs, 5u);
+    EXPECT_EQ(judged.baseline->lowest, 15);
+    ASSERT_EQ(judged.verdicts.size(), 7u);
+    EXPECT_EQ(judged.verdicts[3].slow, true);
+    EXPECT_FALSE(judged.verdicts[3].tailHigh);
+    EXPECT_TRUE(judged.verdicts[4].tailHigh);
+    for (std::size_t i : {0u, 1u, 2u, 5u, 6u}) {
+        EXPECT_EQ(judged.verdicts[i].slow, false) << "run " << i;
+        EXPECT_FALSE(judged.verdicts[i].tailHigh) << "run " << i;
+    }
 }
 
 }  // namespace

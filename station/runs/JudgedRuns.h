@@ -11,12 +11,12 @@
 
 namespace pravolix {
 
-// The pump-downs of one history as the Runs view shows them: each run, the
+// The pump-downs of one history judged as one: each run, the
 // baseline of the last accepted runs (when at least 5 fit one: a run the
 // baseline of all the last runs judges slow or high is not accepted), and
 // each run's verdict against it. Cut, measured and judged by station/runs; a value that
-// crosses from the worker that cut it to the window.
-struct HistoryRuns {
+// crosses from the worker that cut it to whoever shows it.
+struct JudgedRuns {
     std::vector<Run> runs;
     std::optional<Baseline> baseline;
     // One per run; all empty without a baseline.
@@ -24,9 +24,9 @@ struct HistoryRuns {
 };
 
 // The baseline and the verdicts of `runs`.
-HistoryRuns judgeRuns(std::vector<Run> runs);
+JudgedRuns judgeRuns(std::vector<Run> runs);
 // Every run of `history`, judged. A month of readings takes more than a
 // tick: call it on a worker.
-HistoryRuns runsOf(const ReadingHistory& history, std::uint16_t warningLevel);
+JudgedRuns runsOf(const ReadingHistory& history, std::uint16_t warningLevel);
 
 }  // namespace pravolix

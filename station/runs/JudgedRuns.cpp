@@ -1,4 +1,4 @@
-#include "HistoryRuns.h"
+#include "JudgedRuns.h"
 
 #include "RunCutter.h"
 
@@ -9,8 +9,8 @@ bool strays(const RunVerdict& verdict) { return verdict.slow.value_or(false) || 
 
 }  // namespace
 
-HistoryRuns judgeRuns(std::vector<Run> runs) {
-    HistoryRuns result;
+JudgedRuns judgeRuns(std::vector<Run> runs) {
+    JudgedRuns result;
     result.runs = std::move(runs);
     result.verdicts.resize(result.runs.size());
     const auto first = baselineOfLast(result.runs);
@@ -29,7 +29,7 @@ HistoryRuns judgeRuns(std::vector<Run> runs) {
     return result;
 }
 
-HistoryRuns runsOf(const ReadingHistory& history, std::uint16_t warningLevel) {
+JudgedRuns runsOf(const ReadingHistory& history, std::uint16_t warningLevel) {
     return judgeRuns(cutRuns(history, warningLevel));
 }
 
