@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "DataLogReader.h"
 #include "HomePost.h"
+#include "ThreadEnd.h"
 
 namespace pravolix {
 
@@ -51,10 +51,9 @@ private:
     // What one worker shares with the loader; the worker keeps it alive.
     struct Run {
         std::atomic<bool> stop{false};
-        std::atomic<bool> done{false};
     };
     struct Worker {
-        std::thread thread;
+        WorkerThread thread;
         std::shared_ptr<Run> run;
     };
     // Joins the workers that have ended; never waits.
