@@ -78,7 +78,10 @@ void SmtpSession::expectReply(const SmtpReply& reply, std::initializer_list<int>
 void SmtpSession::quit() noexcept { transport_->writeLastAndClose("QUIT"); }
 
 void SmtpSession::fail(std::string text) const {
-    throw std::runtime_error(utf8Text(scrubSecrets(text, passwordForms(server_.password))));
+    // Hidden in the bytes as received, and again once read as UTF-8: a
+    // server that echoes a password in Latin-1 shows it only after that.
+    const auto forms = passwordForms(server_.password);
+    throw std::runtime_error(scrubSecrets(utf8Text(scrubSecrets(text, forms)), forms));
 }
 
 }  // namespace pravolix::mail

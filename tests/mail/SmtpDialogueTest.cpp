@@ -249,6 +249,16 @@ TEST(DialogueRepeat, AFailedCallLeavesNothingForTheNextOne) {
     EXPECT_EQ(accepting.received(), kHappySent);
 }
 
+// A server that speaks Latin-1 echoes a password typed in UTF-8 in its own
+// bytes; the error text, made UTF-8, would show it as typed.
+TEST(DialogueSecrets, APasswordEchoedInLatin1IsHiddenToo) {
+    ScriptedSmtpServer server({r220, rEhlo, rUser, rPass, "535 5.7.8 Kennwort p\xe4sswort falsch"});
+    SmtpServer settings = serverAt(server.port());
+    settings.password = "p\u00e4sswort";
+    EXPECT_EQ(errorOf(settings), "5.7.8 Kennwort ******** falsch");
+    EXPECT_EQ(server.received().size(), 5u);
+}
+
 TEST(DialogueMessage, ServerGetsTheComposedMessageDotStuffed) {
     ScriptedSmtpServer server({r220, rEhlo, rUser, rPass, r235, r250, r250, r250, r354, r250});
     WarningMessage message = warning();
