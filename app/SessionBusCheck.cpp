@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "ProgramEnd.h"
 #include "SessionBusProbe.h"
 #include "StatusNotices.h"
+#include "ThreadEnd.h"
 
 namespace pravolix {
 
@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kNoBusAddress = "unix:path=/nonexistent/pravolix-session-bus-off";
 
 // How long the program's end waits for the asking thread.
-constexpr unsigned long kStopWaitMs = 200;
+constexpr std::chrono::milliseconds kStopWait{200};
 
 }  // namespace
 
@@ -27,16 +27,17 @@ struct SessionBusCheck::State {
     std::mutex mutex;
     std::condition_variable answered;
     std::optional<std::string> problem;  // empty once the bus said hello
-    QThread thread;
     QObject* context = nullptr;
 };
 
 SessionBusCheck::SessionBusCheck(std::chrono::milliseconds wait)
-    : deadline_(std::chrono::steady_clock::now() + wait), state_(std::make_shared<State>()) {
-    state_->thread.setObjectName(QStringLiteral("session bus check"));
+    : deadline_(std::chrono::steady_clock::now() + wait),
+      state_(std::make_shared<State>()),
+      thread_(std::make_unique<QThread>()) {
+    thread_->setObjectName(QStringLiteral("session bus check"));
     state_->context = new QObject;
-    state_->context->moveToThread(&state_->thread);
-    QObject::connect(&state_->thread, &QThread::finished, state_->context, &QObject::deleteLater);
+    state_->context->moveToThread(thread_.get());
+    QObject::connect(thread_.get(), &QThread::finished, state_->context, &QObject::deleteLater);
     const int waitMs = static_cast<int>(wait.count());
     // Posted before the thread starts, which ThreadSanitizer sees as ordering
     // all made here before the thread: a queued call alone it does not see.
@@ -53,18 +54,14 @@ SessionBusCheck::SessionBusCheck(std::chrono::milliseconds wait)
                 true);
         },
         Qt::QueuedConnection);
-    state_->thread.start();
+    thread_->start();
 }
 
 SessionBusCheck::~SessionBusCheck() {
-    state_->thread.quit();
-    if (state_->thread.wait(static_cast<unsigned long>(
-            ProgramEnd::left(std::chrono::milliseconds(kStopWaitMs)).count())))
-        return;
-    // Held inside the bus library: destroying a running QThread would abort
-    // the program, so the thread and its state are left to the process's end.
-    new std::shared_ptr<State>(state_);
-    ProgramEnd::letGo();
+    thread_->quit();
+    // A thread held inside the bus library is left to the process's end; the
+    // probe's answer holds the state, not this object.
+    (void)joinOrLetGo(thread_, kStopWait);
 }
 
 bool SessionBusCheck::silent() {

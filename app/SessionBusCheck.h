@@ -3,6 +3,8 @@
 #include <chrono>
 #include <memory>
 
+class QThread;
+
 namespace pravolix {
 
 class StatusNotices;
@@ -43,6 +45,7 @@ public:
 private:
     std::chrono::steady_clock::time_point deadline_;
     std::shared_ptr<State> state_;
+    std::unique_ptr<QThread> thread_;
 };
 
 }  // namespace pravolix

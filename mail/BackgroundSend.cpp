@@ -2,11 +2,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <mutex>
 
-#include "ProgramEnd.h"
 #include "SendEmail.h"
 #include "SmtpSession.h"
 
@@ -17,8 +15,6 @@ namespace pravolix::mail {
 struct BackgroundSend::Shared {
     std::atomic<bool> abandoned{false};
     std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
     BackgroundSend* owner = nullptr;  // null once abandoned
 };
 
@@ -26,7 +22,7 @@ BackgroundSend::BackgroundSend(SmtpServer server, WarningMessage message, Finish
     : shared_(std::make_shared<Shared>()), finished_(std::move(finished)) {
     shared_->owner = this;
     thread_ =
-        std::thread([shared = shared_, server = std::move(server), message = std::move(message)] {
+        WorkerThread([shared = shared_, server = std::move(server), message = std::move(message)] {
             Outcome outcome;
             try {
                 SendEmail(server, message, &shared->abandoned);
@@ -35,8 +31,6 @@ BackgroundSend::BackgroundSend(SmtpServer server, WarningMessage message, Finish
                 outcome = error.what();
             }
             const std::lock_guard lock(shared->mutex);
-            shared->done = true;
-            shared->ended.notify_all();
             if (BackgroundSend* owner = shared->owner)
                 owner->receiver_.post([owner, outcome] { owner->deliver(outcome); });
         });
@@ -44,17 +38,7 @@ BackgroundSend::BackgroundSend(SmtpServer server, WarningMessage message, Finish
 
 BackgroundSend::~BackgroundSend() {
     abandon();
-    std::unique_lock lock(shared_->mutex);
-    const bool ended =
-        shared_->ended.wait_for(lock, ProgramEnd::left(std::chrono::milliseconds(kEndWaitMs)),
-                                [this] { return shared_->done; });
-    lock.unlock();
-    if (ended) {
-        thread_.join();
-        return;
-    }
-    thread_.detach();
-    ProgramEnd::letGo();
+    (void)thread_.endWithin(std::chrono::milliseconds(kEndWaitMs));
 }
 
 void BackgroundSend::abandon() {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "MailTypes.h"
+#include "ThreadEnd.h"
 #include "ThreadInbox.h"
 
 namespace pravolix::mail {
@@ -48,7 +48,7 @@ private:
     Finished finished_;
     bool running_ = true;
     ThreadInbox receiver_;  // lives on the asking thread; outcomes are posted to it
-    std::thread thread_;
+    WorkerThread thread_;
 };
 
 }  // namespace pravolix::mail

@@ -2,7 +2,7 @@
 
 #include <QMutex>
 
-#include "ProgramEnd.h"
+#include "ThreadEnd.h"
 #include "ThreadInbox.h"
 
 namespace pravolix::mail {
@@ -10,7 +10,7 @@ namespace pravolix::mail {
 namespace {
 
 // How long the program's end waits for a request in flight.
-constexpr int kStopWaitMs = 1000;
+constexpr std::chrono::milliseconds kStopWait{1000};
 
 }  // namespace
 
@@ -37,13 +37,8 @@ CredentialThread::CredentialThread()
 
 CredentialThread::~CredentialThread() {
     thread_->quit();
-    if (thread_->wait(static_cast<unsigned long>(
-            ProgramEnd::left(std::chrono::milliseconds(kStopWaitMs)).count())))
-        return;
-    // Stuck inside the store for good: destroying a running QThread would
-    // abort the program, so the thread is left to the process's end.
-    (void)thread_.release();
-    ProgramEnd::letGo();
+    // A thread stuck inside the store for good is left to the process's end.
+    (void)joinOrLetGo(thread_, kStopWait);
 }
 
 QObject* CredentialThread::context() const { return context_; }

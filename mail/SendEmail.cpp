@@ -2,7 +2,9 @@
 
 #include <QHostInfo>
 
+#include "Base64.h"
 #include "SmtpSession.h"
+#include "SmtpSocket.h"
 
 namespace pravolix::mail {
 
@@ -68,12 +70,17 @@ void converse(SmtpSession& session, const SmtpServer& server, const WarningMessa
 
 void SendEmail(const SmtpServer& server, const WarningMessage& message,
                const std::atomic<bool>* abandoned) {
+    SendEmail(server, message, std::make_unique<SmtpSocket>(server, abandoned));
+}
+
+void SendEmail(const SmtpServer& server, const WarningMessage& message,
+               std::unique_ptr<SmtpTransport> transport) {
     if (!addressUsable(message.recipientAddress)) return;
     requireSafeAddress(message.recipientAddress, "recipient");
     requireSafeAddress(message.senderAddress, "sender");
     const std::string text = composeMessage(message);
 
-    SmtpSession session(server, abandoned);
+    SmtpSession session(server, std::move(transport));
     session.open();
     try {
         converse(session, server, message, text);

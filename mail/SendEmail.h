@@ -1,11 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string_view>
 
 #include "AddressRules.h"
 #include "MailTypes.h"
 #include "MessageComposer.h"
+#include "SmtpTransport.h"
 
 namespace pravolix::mail {
 
@@ -16,5 +18,9 @@ namespace pravolix::mail {
 // (from another thread) ends the send by SendAbandoned, without "QUIT".
 void SendEmail(const SmtpServer& server, const WarningMessage& message,
                const std::atomic<bool>* abandoned = nullptr);
+// The same over another transport than a TCP connection (the fuzzer's,
+// from memory).
+void SendEmail(const SmtpServer& server, const WarningMessage& message,
+               std::unique_ptr<SmtpTransport> transport);
 
 }  // namespace pravolix::mail

@@ -1,40 +1,32 @@
 #pragma once
 
-#include <QDeadlineTimer>
-#include <QSslSocket>
 #include <atomic>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "Base64.h"
 #include "MailTypes.h"
 #include "SmtpReply.h"
+#include "SmtpTransport.h"
 
 namespace pravolix::mail {
 
-// Raised out of a send that was abandoned; it reaches no user.
-struct SendAbandoned {};
-
-// One connection to the mail server, spoken synchronously on the calling
-// thread: every wait is a blocking waitFor* call bounded by the server's
-// time-outs. Replies, the handshake and the last flush are waited for in
-// short slices, so that setting `abandoned` ends the send within one slice
-// (by SendAbandoned); only the TCP connect itself waits its whole bound.
-// Errors leave as std::runtime_error with UTF-8 text from which the password
-// has been removed.
+// One SMTP dialogue over a transport: commands, their replies read within
+// the server's reply time-out, and the errors. Errors leave as
+// std::runtime_error with UTF-8 text from which the password has been
+// removed; an abandoned send leaves as SendAbandoned.
 class SmtpSession {
 public:
-    static constexpr int kSliceMs = 50;
-
+    // Over a TCP connection to `server` (SmtpSocket).
     explicit SmtpSession(const SmtpServer& server, const std::atomic<bool>* abandoned = nullptr);
+    // Over another transport: the same dialogue on other bytes.
+    SmtpSession(const SmtpServer& server, std::unique_ptr<SmtpTransport> transport);
     ~SmtpSession();
     SmtpSession(const SmtpSession&) = delete;
     SmtpSession& operator=(const SmtpSession&) = delete;
 
-    // TCP connection (and the TLS handshake for implicit TLS). Raises the
-    // socket's description when no connection is made.
+    // Raises the transport's description when no connection is made.
     void open();
 
     SmtpReply readReply();
@@ -54,19 +46,12 @@ public:
     [[noreturn]] void fail(std::string text) const;
 
 private:
-    void sendLine(std::string_view line);
-    std::string readLine(const QDeadlineTimer& deadline, std::size_t maxBytes);
-    void requireEncrypted();
-    bool waitForEncrypted();
-    void stopWhenAbandoned() const;
-    bool isAbandoned() const { return abandoned_ && abandoned_->load(); }
-    std::string timeoutText() const;
-    std::string socketError() const;
+    // Runs one step of the transport; its failure leaves through fail().
+    template <typename Step>
+    auto throughTransport(Step step) -> decltype(step());
 
     const SmtpServer& server_;
-    const std::atomic<bool>* abandoned_;
-    QSslSocket socket_;
-    bool handshakeFailed_ = false;
+    std::unique_ptr<SmtpTransport> transport_;
 };
 
 }  // namespace pravolix::mail

@@ -17,7 +17,7 @@ Publisher::Publisher(BrokerOptions options, StationTopics topics, std::string di
                      Listener listener, Limits limits)
     : shared_(std::make_shared<Shared>(std::move(options), std::move(topics), std::move(discovery),
                                        std::move(listener), limits)) {
-    thread_ = std::thread(runPublisher, shared_);
+    thread_ = WorkerThread([shared = shared_] { runPublisher(shared); });
 }
 
 Publisher::~Publisher() { finish(); }
@@ -82,21 +82,17 @@ bool Publisher::ended() const {
 
 void Publisher::finish(std::chrono::milliseconds budget) {
     if (!thread_.joinable()) return;
-    std::unique_lock lock(shared_->mutex);
-    const auto deadline = askEnd(*shared_, ProgramEnd::left(budget));
-    // A little beyond the thread's own deadline, for it to hang up.
-    const bool ended = shared_->wake.wait_until(lock, deadline + std::chrono::milliseconds(200),
-                                                [&] { return shared_->done; });
-    shared_->listener = nullptr;
-    lock.unlock();
-    // A host name lookup that hangs cannot be cut short; the thread then ends
-    // on its own, holding only what it shares.
-    if (ended) {
-        thread_.join();
-        return;
+    Shared::Clock::time_point deadline;
+    {
+        std::lock_guard lock(shared_->mutex);
+        deadline = askEnd(*shared_, ProgramEnd::left(budget));
     }
-    thread_.detach();
-    ProgramEnd::letGo();
+    // A little beyond the thread's own deadline, for it to hang up. A host
+    // name lookup that hangs cannot be cut short; the thread then ends on its
+    // own, holding only what it shares.
+    (void)thread_.endBy(deadline + std::chrono::milliseconds(200));
+    std::lock_guard lock(shared_->mutex);
+    shared_->listener = nullptr;
 }
 
 }  // namespace pravolix::mqtt

@@ -5,12 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "BrokerHandle.h"
 #include "PendingQueue.h"
 #include "ProgramEnd.h"
 #include "StationTopics.h"
+#include "ThreadEnd.h"
 
 namespace pravolix::mqtt {
 
@@ -71,7 +71,7 @@ public:
 
 private:
     std::shared_ptr<Shared> shared_;
-    std::thread thread_;
+    WorkerThread thread_;
 };
 
 }  // namespace pravolix::mqtt

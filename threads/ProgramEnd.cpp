@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "SteadyMs.h"
+
 namespace {
 
 struct EndRecord {
@@ -38,12 +40,6 @@ EndRecord& record() {
         return pravolix_program_end_record();
     }();
     return *found;
-}
-
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 }  // namespace

@@ -45,23 +45,15 @@ LogLoader::LogLoader(QObject* parent) : QObject(parent), reports_(new ThreadInbo
 LogLoader::~LogLoader() {
     reports_.close();
     for (const Worker& worker : workers_) worker.run->stop = true;
-    const auto deadline = std::chrono::steady_clock::now() + ProgramEnd::left(kEndWait);
-    for (Worker& worker : workers_) {
-        while (!worker.run->done && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (worker.run->done) {
-            worker.thread.join();
-        } else {
-            worker.thread.detach();
-            ProgramEnd::letGo();
-        }
-    }
+    // One wait for all of them together.
+    const auto deadline = WorkerThread::Clock::now() + ProgramEnd::left(kEndWait);
+    for (Worker& worker : workers_) (void)worker.thread.endBy(deadline);
 }
 
 void LogLoader::reap() {
     std::erase_if(workers_, [](Worker& worker) {
-        if (!worker.run->done) return false;
-        worker.thread.join();
+        if (!worker.thread.ended()) return false;
+        (void)worker.thread.endBy(WorkerThread::Clock::now());
         return true;
     });
 }
@@ -80,7 +72,7 @@ void LogLoader::start(const QString& path, std::uint16_t warningLevel) {
             if (load == load_ && loading_) report();
         });
     };
-    std::thread thread([this, post, path, warningLevel, size, run] {
+    WorkerThread thread([this, post, path, warningLevel, size, run] {
         auto lastReport = std::chrono::steady_clock::now();
         std::int64_t lastStep = 0;
         const LogProgress progress = [&](std::uint64_t read) {
@@ -110,7 +102,6 @@ void LogLoader::start(const QString& path, std::uint16_t warningLevel) {
                 emit failed(message);
             });
         }
-        run->done = true;
     });
     workers_.push_back({std::move(thread), std::move(run)});
 }

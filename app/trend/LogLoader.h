@@ -6,12 +6,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "DataLogReader.h"
 #include "JudgedRuns.h"
 #include "HomePost.h"
+#include "ThreadEnd.h"
 
 namespace pravolix {
 
@@ -58,10 +58,9 @@ private:
     // What one worker shares with the loader; the worker keeps it alive.
     struct Run {
         std::atomic<bool> stop{false};
-        std::atomic<bool> done{false};
     };
     struct Worker {
-        std::thread thread;
+        WorkerThread thread;
         std::shared_ptr<Run> run;
     };
     // Joins the workers that have ended; never waits.

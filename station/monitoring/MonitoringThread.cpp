@@ -5,18 +5,11 @@
 #include <QTimer>
 
 #include "ProgramEnd.h"
+#include "SteadyMs.h"
+#include "ThreadEnd.h"
 #include "ThreadInbox.h"
 
 namespace pravolix {
-namespace {
-
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
 
 MonitoringThread::MonitoringThread(const QString& name)
     : thread_(std::make_unique<QThread>()),
@@ -41,12 +34,14 @@ MonitoringThread::MonitoringThread(const QString& name)
 
 MonitoringThread::~MonitoringThread() {
     // A stop already asked for has had its wait: waits do not add up.
-    if (stop(stopped_ ? std::chrono::milliseconds(0) : ProgramEnd::left())) return;
-    // Destroying a running QThread ends the process; a thread stuck in a
-    // device call is left to the process's end instead.
-    (void)thread_.release();
+    const auto wait = stopped_ ? std::chrono::milliseconds(0) : kStopLimit;
+    askStop();
+    if (joinOrLetGo(thread_, wait)) {
+        context_->handOver();
+        return;
+    }
+    // A thread stuck in a device call keeps its inbox, which it runs from.
     (void)context_.release();
-    ProgramEnd::letGo();
 }
 
 QThread* MonitoringThread::thread() const { return thread_.get(); }
@@ -63,16 +58,19 @@ bool MonitoringThread::loopTurning(std::chrono::milliseconds maxAge) const {
     return steadyMs() - lastBeatMs_->load(std::memory_order_relaxed) <= maxAge.count();
 }
 
+void MonitoringThread::askStop() {
+    if (stopped_) return;
+    stopped_ = true;
+    // Work that holds the loop on purpose (a test's) looks at this.
+    thread_->requestInterruption();
+    context_->post([timer = heartbeat_] {
+        timer->stop();
+        QThread::currentThread()->quit();
+    });
+}
+
 bool MonitoringThread::stop(std::chrono::milliseconds timeout) {
-    if (!stopped_) {
-        stopped_ = true;
-        // Work that holds the loop on purpose (a test's) looks at this.
-        thread_->requestInterruption();
-        context_->post([timer = heartbeat_] {
-            timer->stop();
-            QThread::currentThread()->quit();
-        });
-    }
+    askStop();
     if (!thread_->wait(QDeadlineTimer(timeout.count()))) return false;
     context_->handOver();
     return true;

@@ -43,6 +43,9 @@ public:
     static constexpr std::chrono::milliseconds kHeartbeat{100};
 
 private:
+    // Asks the loop to run what is queued and quit; once.
+    void askStop();
+
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<ThreadInbox> context_;  // lives on the thread; work is posted to it
     QTimer* heartbeat_;                     // a child of context_

@@ -3,6 +3,7 @@
 #include <QTimeZone>
 
 #include "MailFixtures.h"
+#include "MemoryTransport.h"
 #include "ScriptedSmtpServer.h"
 #include "SendEmail.h"
 
@@ -74,6 +75,33 @@ TEST_P(Dialogue, SendsTheFixedStepsAndQuitsAfterEveryOutcome) {
     EXPECT_EQ(error, c.expectedError);
     EXPECT_EQ(server.received(), c.expectedSent);
     expectNoSecret(error);
+}
+
+// The same replies from memory (the fuzzer's path): the session speaks the
+// same lines and ends with the same error as over the socket.
+TEST_P(Dialogue, TheSameRepliesFromMemoryGiveTheSameDialogue) {
+    const DialogueCase& c = GetParam();
+    Lines replies;
+    for (const std::string& reply : c.replies) {
+        if (reply == ScriptedSmtpServer::kDrop)
+            GTEST_SKIP() << "a dropped connection is the socket's";
+        replies.push_back(reply + "\r\n");
+    }
+    SmtpServer settings = serverAt(25, c.tls);
+    settings.host = c.host;
+    auto sent = std::make_shared<test::MemoryTransport::Sent>();
+    std::string error;
+    try {
+        SendEmail(settings, warning(),
+                  std::make_unique<test::MemoryTransport>(replies, sent, false));
+    } catch (const std::runtime_error& failure) {
+        error = failure.what();
+    }
+    EXPECT_EQ(error, c.expectedError);
+    Lines lines;
+    for (const auto& line : *sent)
+        lines.push_back(line.text.find('\n') == std::string::npos ? line.text : kMessage);
+    EXPECT_EQ(lines, c.expectedSent);
 }
 
 const Lines kHappySent{kEhlo, kAuth, kUser64, kPassword64, kRset,
@@ -219,6 +247,16 @@ TEST(DialogueRepeat, AFailedCallLeavesNothingForTheNextOne) {
     EXPECT_EQ(errorOf(serverAt(refusing.port())), "no");
     EXPECT_EQ(errorOf(serverAt(accepting.port())), "");
     EXPECT_EQ(accepting.received(), kHappySent);
+}
+
+// A server that speaks Latin-1 echoes a password typed in UTF-8 in its own
+// bytes; the error text, made UTF-8, would show it as typed.
+TEST(DialogueSecrets, APasswordEchoedInLatin1IsHiddenToo) {
+    ScriptedSmtpServer server({r220, rEhlo, rUser, rPass, "535 5.7.8 Kennwort p\xe4sswort falsch"});
+    SmtpServer settings = serverAt(server.port());
+    settings.password = "p\u00e4sswort";
+    EXPECT_EQ(errorOf(settings), "5.7.8 Kennwort ******** falsch");
+    EXPECT_EQ(server.received().size(), 5u);
 }
 
 TEST(DialogueMessage, ServerGetsTheComposedMessageDotStuffed) {

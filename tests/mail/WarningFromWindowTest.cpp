@@ -87,9 +87,14 @@ TEST_F(WarningFromWindow, FailingServerShowsTheErrorAndTheNextWarningRetries) {
                                                  "334 UGFzc3dvcmQ6", "535 5.7.8 wrong for wrong"});
         start(refusing.port());
         receive("mmHg:742");
-        EXPECT_EQ(refusing.received().back(), "QUIT");
+        // The send starts once the password store's answer has run on the
+        // held thread, so the hold runs its queue until the send is over;
+        // only then may the server be waited for.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !session().evaluator().mailSending(); }, 10000));
+        const auto& received = refusing.received();
+        ASSERT_FALSE(received.empty()) << "the server saw no connection";
+        EXPECT_EQ(received.back(), "QUIT");
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session().evaluator().mailSending(); }, 5000));
     test::showDeferredBoxes();
     ASSERT_EQ(boxes->errors.size(), 1u);
     EXPECT_NE(boxes->errors[0].find("5.7.8"), std::string::npos) << boxes->errors[0];

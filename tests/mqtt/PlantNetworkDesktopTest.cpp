@@ -113,7 +113,9 @@ TEST(PlantNetworkOnDesktop, DialogSettingsAreSavedAndUsedAfterARestart) {
         EXPECT_EQ(status[0].payload, "online");
         form->close();
     }
-    EXPECT_EQ(waitOn(subscriber, "plant/Oven 7/status", 2).back().payload, "offline");
+    const auto closed = waitOn(subscriber, "plant/Oven 7/status", 2);
+    ASSERT_GE(closed.size(), 2u);
+    EXPECT_EQ(closed.back().payload, "offline");
 
     auto form = showForm(dir);
     form->BitBtn1Click();  // Monitor
@@ -121,7 +123,9 @@ TEST(PlantNetworkOnDesktop, DialogSettingsAreSavedAndUsedAfterARestart) {
     ASSERT_GE(readings.size(), 3u);
     EXPECT_NE(readings[0].payload.find("\"serial\":\"PV000001\""), std::string::npos);
     EXPECT_NE(readings[0].payload.find("\"state\":\"initial-delay\""), std::string::npos);
-    EXPECT_EQ(waitOn(subscriber, "plant/Oven 7/status", 3).back().payload, "online");
+    const auto reopened = waitOn(subscriber, "plant/Oven 7/status", 3);
+    ASSERT_GE(reopened.size(), 3u);
+    EXPECT_EQ(reopened.back().payload, "online");
     const QLabel* broker_label = form->plantNetwork().brokerLabel();
     ASSERT_NE(broker_label, nullptr);
     EXPECT_EQ(broker_label->text(), "broker connected");
