@@ -12,12 +12,12 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 #include "Journal.h"
 #include "LogFormat.h"
 #include "ProgramEnd.h"
 #include "StationDays.h"
+#include "ThreadEnd.h"
 
 namespace pravolix::service {
 
@@ -35,8 +35,6 @@ struct HistoryLoader::Shared {
     Deliver deliver;
     std::atomic<bool> stopping{false};
     bool begun = false;
-    bool done = false;
-    std::thread thread;
 };
 
 namespace {
@@ -100,9 +98,6 @@ void HistoryLoader::work(const std::shared_ptr<Shared>& shared) {
                                            QString::fromUtf8(error.what()));
         }
     }
-    const std::lock_guard lock(shared->mutex);
-    shared->done = true;
-    shared->changed.notify_all();
 }
 
 HistoryLoader::HistoryLoader(Deliver deliver) : shared_(std::make_shared<Shared>()) {
@@ -128,27 +123,21 @@ void HistoryLoader::begin() {
 void HistoryLoader::startWork() {
     // Started with the first job once begun: a service whose stations never
     // open reads nothing.
-    if (shared_->begun && !shared_->jobs.empty() && !shared_->thread.joinable())
-        shared_->thread = std::thread(work, shared_);
+    if (shared_->begun && !shared_->jobs.empty() && !thread_.joinable())
+        thread_ = WorkerThread([shared = shared_] { work(shared); });
     shared_->changed.notify_all();
 }
 
 void HistoryLoader::stop() {
-    std::unique_lock lock(shared_->mutex);
-    if (shared_->stopping) return;
-    shared_->stopping = true;
-    shared_->changed.notify_all();
-    if (!shared_->thread.joinable()) return;
-    const bool ended =
-        shared_->changed.wait_for(lock, ProgramEnd::left(), [&] { return shared_->done; });
-    lock.unlock();
-    if (ended) {
-        shared_->thread.join();
-    } else {
-        // It holds the shared state only; what it delivers the host drops.
-        shared_->thread.detach();
-        ProgramEnd::letGo();
+    {
+        const std::lock_guard lock(shared_->mutex);
+        if (shared_->stopping) return;
+        shared_->stopping = true;
+        shared_->changed.notify_all();
     }
+    // No job starts the thread once stopping. A thread let go holds the
+    // shared state only; what it delivers later the host drops.
+    if (thread_.joinable()) (void)thread_.endWithin(kStopLimit);
 }
 
 }  // namespace pravolix::service

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ReadingHistory.h"
+#include "ThreadEnd.h"
 
 namespace pravolix::service {
 
@@ -59,6 +60,8 @@ private:
     void startWork();
 
     std::shared_ptr<Shared> shared_;
+    // Started and read under the shared lock; ended by stop().
+    WorkerThread thread_;
 };
 
 }  // namespace pravolix::service
