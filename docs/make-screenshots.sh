@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
 # Takes the screenshots in docs/ from the real window under Xvfb, with the
-# simulated monitor. Needs: xvfb xdotool imagemagick (apt), and a built tree in
-# build/ (another with BUILD=dir). With picture names (trend-long-span, ...)
-# as arguments, takes only those.
+# simulated monitor. Needs: xvfb xdotool x11-utils openbox imagemagick (apt),
+# and a built tree in build/ (another with BUILD=dir). With picture names
+# (trend-long-span, ...) as arguments, takes only those. The pictures of the
+# station service write in its log folder, /var/lib/pravolix: run as root.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d)"
-trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# Ends what the script started and takes back what it wrote outside $work:
+# the service's files in its log folder, and that folder when it made it.
+cleanup() {
+    for pid in "${app:-}" "${service:-}" "${wm:-}" "${xvfb:-}"; do
+        [ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; } || true
+    done
+    if [ -n "${logdir:-}" ] && [ -f "$work/logdir-before" ]; then
+        comm -13 "$work/logdir-before" <(ls -A "$logdir" | sort) | while read -r name; do
+            rm -rf "${logdir:?}/$name"
+        done
+    fi
+    [ -z "${made_logdir:-}" ] || rmdir "$made_logdir" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
 build="$(cd "${BUILD:-$root/build}" && pwd)"
 cp "$build/app/Pravolix" "$work/"
 cd "$work"
 
 # Another display with XVFB_DISPLAY=:n, where :77 is taken.
 display=${XVFB_DISPLAY:-:77}
-Xvfb "$display" -screen 0 1400x600x24 >/dev/null 2>&1 &
+# -wr: a white root, which the desktop pictures show between their windows.
+Xvfb "$display" -screen 0 1400x600x24 -wr >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
 sleep 1
@@ -28,7 +44,33 @@ run() {
     sleep 2
     window=$(xdotool search --name '^Pravolix$' | head -1)
 }
-finish() { kill "$app"; wait "$app" 2>/dev/null || true; }
+finish() { kill "$app"; wait "$app" 2>/dev/null || true; app=; }
+# "left top right bottom" of the given windows with their window manager's
+# frames, all together.
+framed() {
+    local id x y w h l r t b
+    local -a box=(100000 100000 0 0)
+    for id in "$@"; do
+        read -r x y w h < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x = $NF}
+            /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+            END {print x, y, w, h}')
+        # A tooltip has no frame.
+        l=0 r=0 t=0 b=0
+        read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp') || true
+        if ((x - l < box[0])); then box[0]=$((x - l)); fi
+        if ((y - t < box[1])); then box[1]=$((y - t)); fi
+        if ((x + w + r > box[2])); then box[2]=$((x + w + r)); fi
+        if ((y + h + b > box[3])); then box[3]=$((y + h + b)); fi
+    done
+    echo "${box[@]}"
+}
+# The program's tooltip on show, if any.
+tooltip() {
+    local id
+    for id in $(xdotool search --onlyvisible --classname '^Pravolix$'); do
+        if xprop -id "$id" _NET_WM_WINDOW_TYPE | grep -q TOOLTIP; then echo "$id"; return; fi
+    done
+}
 wanted() { [ $# -eq 0 ] || [[ " $* " == *" $picture "* ]]; }
 
 # No monitor: the about page.
@@ -43,14 +85,17 @@ fi
 
 # The plant network dialog, opened from the configuration page (Ctrl+N), with
 # a station's settings filled in.
-run '[MQTT]\nUseMQ=1\nMQHost=broker.plant.example\nMQPort=8883\nMQTls=auto\nMQUser=line3\nMQStation=degasser-3\n' ''
-click 444 72
-xdotool key --window "$window" ctrl+n
-sleep 2
-import -window "$(xdotool search --name '^Plant network$' | head -1)" "$root/docs/plant-network-dialog.png"
-xdotool key Escape
-sleep 0.5
-finish
+picture=plant-network-dialog
+if wanted "$@"; then
+    run '[MQTT]\nUseMQ=1\nMQHost=broker.plant.example\nMQPort=8883\nMQTls=auto\nMQUser=line3\nMQStation=degasser-3\n' ''
+    click 444 72
+    xdotool key --window "$window" ctrl+n
+    sleep 2
+    import -window "$(xdotool search --name '^Plant network$' | head -1)" "$root/docs/plant-network-dialog.png"
+    xdotool key Escape
+    sleep 0.5
+    finish
+fi
 
 # One simulated monitor: connected at start, then Monitor and Collect.
 picture=reading-page
@@ -95,23 +140,75 @@ if wanted "$@"; then
     finish
 fi
 
-# The window beside pravolixd on one PC: the service owns the monitor, the
-# window is attached to it at start and shows its readings; Monitor was
-# pressed in the service's name long before.
+# The window beside pravolixd on one PC, on a desktop with a window manager
+# (openbox): the service owns the monitor and has watched a pump-down for a
+# minute, writing its daily log in its default LogDir; the window attaches to
+# it at start, and its Trend, opened beside it, holds the service's history
+# and goes on live. Then the station stopped with pravolixctl, as a person
+# venting the chamber does: the window gives the service's words for it.
 picture=service-attached
-if wanted "$@"; then
-    mkdir -p logs
-    printf '[device]\ndescription = PRAVOLIX VM\nserial = PV000001\nscenario = steady\nvalue = 38\n' > service.conf
-    printf '[System]\nInterval=1000\n[Config]\nDelay=0\nWLevel=100\n[Service]\nLogDir=%s\nSocket=%s\n' \
-        "$work/logs" "$work/pravolixd.sock" > pravolix.ini
+attached=false stopped=false
+if wanted "$@"; then attached=true; fi
+picture=service-stopped
+if wanted "$@"; then stopped=true; fi
+if $attached || $stopped; then
+    # The service's default LogDir, so the status bar shows the path an
+    # installed service shows. What this script writes there goes again at
+    # its end, and so does the folder when it made it.
+    logdir=/var/lib/pravolix
+    serial=PV000001
+    if ls "$logdir"/PRAVOLIX_"$serial"_* >/dev/null 2>&1; then
+        echo "$logdir holds logs of $serial already; these pictures would write into them" >&2
+        exit 1
+    fi
+    [ -d "$logdir" ] || { mkdir -p "$logdir"; made_logdir=$logdir; }
+    [ -w "$logdir" ] || { echo "$logdir is not writable; run as root" >&2; exit 1; }
+    ls -A "$logdir" | sort > logdir-before
+
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    for _ in $(seq 1 400); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
+
+    printf '[device]\ndescription = PRAVOLIX VM\nserial = %s\nscenario = pumpdown\npump_seconds = 15\n' \
+        "$serial" > service.conf
+    printf '[System]\nInterval=1000\n[Config]\nDelay=40\nWLevel=100\n[Service]\nSocket=%s\n' \
+        "$work/pravolixd.sock" > pravolix.ini
     env LD_LIBRARY_PATH="$build/sim" PRAVOLIX_SIM_CONFIG="$work/service.conf" \
         "$build/service/pravolixd" --config "$work/pravolix.ini" 2>/dev/null &
     service=$!
-    sleep 3
-    run "[Service]\nSocket=$work/pravolixd.sock\n" "$build/sim" "$work/service.conf"
+    sleep "${SERVICE_SECONDS:-60}"
+    run "[Service]\nSocket=$work/pravolixd.sock\n[Trend]\nLogAxis=1\n" "$build/sim" "$work/service.conf"
     sleep 2
-    shoot service-attached.png
+    if $attached; then
+        xdotool windowfocus --sync "$window" key ctrl+t
+        sleep 4
+        trend=$(xdotool search --name '^Pravolix Trend$' | head -1)
+        # Both windows with their frames, as one piece of the desktop.
+        read -r left top right bottom < <(framed "$window" "$trend")
+        import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" \
+            "$root/docs/service-attached.png"
+        # Closed as a user closes it, through the window manager.
+        xdotool windowfocus --sync "$trend" key alt+F4
+        sleep 1
+    fi
+    if $stopped; then
+        PRAVOLIX_SOCKET="$work/pravolixd.sock" "$build/ctl/pravolixctl" stop "$serial"
+        sleep 2
+        # The service's words run past the window's edge; its tooltip on the
+        # status bar gives them whole.
+        xdotool mousemove --window "$window" 10 158
+        sleep 2
+        tip=$(tooltip)
+        [ -n "$tip" ] || { echo "the status bar's tooltip did not show" >&2; exit 1; }
+        read -r left top right bottom < <(framed "$window" "$tip")
+        import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" \
+            "$root/docs/service-stopped.png"
+    fi
     finish
-    kill "$service"
-    wait "$service" 2>/dev/null || true
+    kill "$service" "$wm"
+    wait "$service" "$wm" 2>/dev/null || true
+    service= wm=
 fi
