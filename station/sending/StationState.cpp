@@ -1,18 +1,17 @@
 #include "StationState.h"
 
-#include <array>
-#include <utility>
+#include "WordTable.h"
 
 namespace pravolix {
 namespace {
 
-constexpr std::array<std::pair<StationState, std::string_view>, 5> kNames{{
+constexpr WordTable<StationState, 5> kNames{{{
     {StationState::NotConnected, "not-connected"},
     {StationState::Monitoring, "monitoring"},
     {StationState::Stopped, "stopped"},
     {StationState::NoReply, "no-reply"},
     {StationState::Lost, "lost"},
-}};
+}}};
 
 }  // namespace
 
@@ -24,15 +23,11 @@ StationState stationState(bool connected, LinkState link, bool requesting) {
 }
 
 std::string stationStateName(StationState state) {
-    for (const auto& [candidate, name] : kNames)
-        if (candidate == state) return std::string(name);
-    return "stopped";
+    return std::string(kNames.wordOf(state, "stopped"));
 }
 
 std::optional<StationState> stationStateFromName(std::string_view name) {
-    for (const auto& [state, candidate] : kNames)
-        if (candidate == name) return state;
-    return std::nullopt;
+    return kNames.valueOf(name);
 }
 
 }  // namespace pravolix
