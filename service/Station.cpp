@@ -53,6 +53,7 @@ void Station::applySettings(const ServiceConfig& config) {
     session_->settings() = config.monitoring;
     session_->setRequestInterval(config.monitoring.Interval);
     session_->setMailReArm(std::chrono::minutes(config.service.ReArm));
+    runs_.setWarningLevel(config.monitoring.WLevel);
     log_.setFormat(LogFormat{config.monitoring.UseTimeStamp, config.monitoring.Separator, ':'});
     reminder_.setAfter(std::chrono::minutes(config.service.StopRemind));
     scheduleReminder();
@@ -116,6 +117,13 @@ void Station::taken(const TakenReading& reading) {
                                                .arg(QString::fromStdString(reading.text)));
     if (reading.state != ReadingState::MonitorError) warning_ = warning;
     tellViewers(reading);
+    runEnded(runs_.add(reading));
+}
+
+void Station::runEnded(const std::optional<JudgedRun>& run) {
+    if (!run) return;
+    journal(Priority::Info, name() + QStringLiteral(": ") + QString::fromStdString(runLine(*run)));
+    if (broker_) broker_->publishRun(*run);
 }
 
 std::string Station::failureKind(const QString& message) const {
@@ -155,6 +163,7 @@ void Station::linkChanged(LinkState link) {
 void Station::faulted() {
     // No person stopped it: nobody is reminded, the pause ends on its own.
     report_->setStopped({}, now_());
+    runEnded(runs_.requestsStopped());
     reminder_.cleared();
     remind_.stop();
     journal(Priority::Err, name() + QStringLiteral(": monitor error (a reading below %1 mm Hg); "
@@ -179,6 +188,7 @@ void Station::setRequests(bool on, const std::string& user, const std::string& w
         reminder_.cleared();
     } else {
         session_->stopMonitoring();
+        runEnded(runs_.requestsStopped());
         // A second stop leaves the first on record: its reminders keep their hour.
         if (!reminder_.active()) {
             const QDateTime at = now_();
@@ -261,6 +271,7 @@ void Station::stop(std::chrono::milliseconds budget) {
     } catch (const std::exception& error) {
         journal(Priority::Err, name() + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     }
+    runEnded(runs_.requestsStopped());
     if (broker_) broker_->publisher().finish(budget);
 }
 

@@ -20,6 +20,7 @@
 #include "StationMailer.h"
 #include "StationNews.h"
 #include "StationReport.h"
+#include "StationRuns.h"
 #include "StopReminder.h"
 
 namespace pravolix::service {
@@ -75,6 +76,8 @@ private:
     void taken(const TakenReading& reading);
     void linkChanged(LinkState link);
     void faulted();
+    // A pump-down ended: one journal line and the broker's retained run topic.
+    void runEnded(const std::optional<JudgedRun>& run);
     bool recording() const override { return true; }
     void write(const TakenReading& reading, bool stateChanged) override;
     std::string failureKind(const QString& message) const;
@@ -101,6 +104,7 @@ private:
     QTimer remind_;
     std::function<void(const StationNews&)> viewerNews_;
     std::optional<TakenReading> lastReading_;
+    StationRuns runs_{0};
     QTimer resume_;
     bool warning_ = false;
 };
