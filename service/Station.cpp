@@ -124,6 +124,7 @@ void Station::runEnded(const std::optional<JudgedRun>& run) {
     if (!run) return;
     journal(Priority::Info, name() + QStringLiteral(": ") + QString::fromStdString(runLine(*run)));
     if (broker_) broker_->publishRun(*run);
+    tellViewers(std::nullopt, run);
 }
 
 std::string Station::failureKind(const QString& message) const {
@@ -239,7 +240,8 @@ void Station::remind() {
     }
 }
 
-void Station::tellViewers(const std::optional<TakenReading>& reading) {
+void Station::tellViewers(const std::optional<TakenReading>& reading,
+                          const std::optional<JudgedRun>& run) {
     if (!viewerNews_) return;
     StationNews news;
     news.view.serial = serial_;
@@ -250,6 +252,7 @@ void Station::tellViewers(const std::optional<TakenReading>& reading) {
     news.view.last = reading ? reading : lastReading_;
     if (reading) lastReading_ = reading;
     news.reading = reading;
+    news.run = run;
     viewerNews_(news);
 }
 

@@ -84,7 +84,8 @@ private:
     void publishState();
     void scheduleReminder();
     void remind();
-    void tellViewers(const std::optional<TakenReading>& reading = std::nullopt);
+    void tellViewers(const std::optional<TakenReading>& reading = std::nullopt,
+                     const std::optional<JudgedRun>& run = std::nullopt);
     QString name() const { return QString::fromStdString(serial_); }
 
     std::string serial_;

@@ -4,12 +4,14 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CtlRun.h"
 #include "MosquittoBroker.h"
 #include "RunCutter.h"
 #include "ServiceProcess.h"
@@ -17,10 +19,13 @@
 #include "TestSubscriber.h"
 #include "ViewerClient.h"
 
-namespace pravolix::service::test {
+namespace pravolix::ctl::test {
 namespace {
 
 using namespace std::chrono_literals;
+using pravolix::service::test::run;
+using pravolix::service::test::ServiceProcess;
+using pravolix::service::test::ViewerClient;
 
 constexpr const char* kRunTopic = "plant/PV000001/run";
 constexpr const char* kRunLine = "<6>PV000001: run from ";
@@ -54,9 +59,10 @@ bool journalBy(ServiceProcess& service, const std::string& text, std::chrono::mi
 // A real pravolixd over a simulated monitor that plays two short pump-downs
 // (a normal one, then a slow one) to a real mosquitto: each run's end is one
 // journal line and the retained run topic, with the figures that the day's
-// log, read back and cut, gives. The first run ends vented, the second when
-// a viewer stops the requests. About 90 s: the vent that ends a run holds 30 s.
-TEST(RunsServiceTest, EachRunEndIsOneJournalLineAndTheRetainedRunTopicAsTheLogGives) {
+// log, read back and cut, gives; `pravolixctl runs` lists both, as lines and
+// as JSON. The first run ends vented, the second when a viewer stops the
+// requests. About 90 s: the vent that ends a run holds 30 s.
+TEST(RunsEndToEndTest, EachRunIsOneJournalLineTheRetainedRunTopicAndAPravolixctlLineAsTheLogGives) {
     mqtt::test::MosquittoBroker broker;
     mqtt::test::TestSubscriber subscriber(broker.port());
     ServiceProcess service(run(
@@ -137,6 +143,33 @@ TEST(RunsServiceTest, EachRunEndIsOneJournalLineAndTheRetainedRunTopicAsTheLogGi
             << lines[i];
         EXPECT_NE(lines[i].find("no baseline yet"), std::string::npos) << lines[i];
     }
+    // pravolixctl: a line a run, oldest first, and the topic's objects as JSON lines.
+    CtlRun runs(service.socketPath(), {"runs", "--days", "2"});
+    ASSERT_TRUE(runs.finish());
+    ASSERT_EQ(runs.exitCode(), 0) << runs.errors();
+    const std::vector<std::string> listed = runs.outputLines();
+    ASSERT_EQ(listed.size(), 2u) << runs.output();
+    const QRegularExpression shape(QStringLiteral(
+        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d PV000001 WLevel (after \d+ s|not reached), lowest \d+ mm Hg, no baseline$)"));
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_TRUE(shape.match(QString::fromStdString(listed[i])).hasMatch()) << listed[i];
+        EXPECT_NE(listed[i].find(", lowest " + std::to_string(fromLog[i].figures.lowest) + " mm Hg"),
+                  std::string::npos)
+            << listed[i];
+    }
+    CtlRun json(service.socketPath(), {"runs", "--json", "PV000001"});
+    ASSERT_TRUE(json.finish());
+    ASSERT_EQ(json.exitCode(), 0) << json.errors();
+    const std::vector<std::string> objects = json.outputLines();
+    ASSERT_EQ(objects.size(), 2u) << json.output();
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(objects[i])).object(),
+                  QJsonDocument::fromJson(QByteArray::fromStdString(messages[i].payload)).object());
+    CtlRun unknown(service.socketPath(), {"runs", "PV000009"});
+    ASSERT_TRUE(unknown.finish());
+    EXPECT_EQ(unknown.exitCode(), 1);
+    EXPECT_NE(unknown.errors().find("no station PV000009"), std::string::npos) << unknown.errors();
+
     // The slow pump takes longer to the 600-100 mm Hg stretch: S/V about half.
     const double normal = *fromLog[0].figures.pumpDownPerMinute;
     const double slow = *fromLog[1].figures.pumpDownPerMinute;
@@ -144,4 +177,4 @@ TEST(RunsServiceTest, EachRunEndIsOneJournalLineAndTheRetainedRunTopicAsTheLogGi
 }
 
 }  // namespace
-}  // namespace pravolix::service::test
+}  // namespace pravolix::ctl::test
