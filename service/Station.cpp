@@ -117,7 +117,11 @@ void Station::taken(const TakenReading& reading) {
                                                .arg(QString::fromStdString(reading.text)));
     if (reading.state != ReadingState::MonitorError) warning_ = warning;
     tellViewers(reading);
-    runEnded(runs_.add(reading));
+    const auto ended = runs_.add(reading);
+    runEnded(ended);
+    if (!ended)
+        if (const auto slow = runs_.slowNews())
+            journal(Priority::Warning, name() + QStringLiteral(": ") + QString::fromStdString(*slow));
 }
 
 void Station::runEnded(const std::optional<JudgedRun>& run) {

@@ -20,6 +20,17 @@ void StationRuns::setWarningLevel(std::uint16_t warningLevel) {
     warningLevel_ = warningLevel;
     cutter_ = RunCutter(warningLevel);
     earlier_.clear();
+    baseline_.reset();
+    slowTold_ = false;
+}
+
+std::optional<std::string> StationRuns::slowNews() {
+    if (!baseline_ || slowTold_ || !cutter_.running()) return std::nullopt;
+    const auto progress = cutter_.progress();
+    if (!progress || !progress->pressure || !slowSoFar(*progress, *baseline_)) return std::nullopt;
+    slowTold_ = true;
+    return slowRunLine(*progress->pressure, *progress->sinceCrossing, warningLevel_,
+                       *baseline_->timeToWarningLevel);
 }
 
 std::optional<JudgedRun> StationRuns::judged(std::optional<Run> run) {
@@ -28,15 +39,16 @@ std::optional<JudgedRun> StationRuns::judged(std::optional<Run> run) {
     result.figures = run->figures;
     result.end = run->end;
     result.warningLevel = warningLevel_;
-    // Once a run ends, not at each reading: the baseline's medians take a
-    // few ms over the kept runs' curves.
-    const JudgedRuns before = judgeRuns(std::vector<Run>(earlier_.begin(), earlier_.end()));
-    if (before.baseline) {
-        result.verdict = judgeRun(run->figures, *before.baseline);
-        result.baselineRuns = before.baseline->runs;
+    if (baseline_) {
+        result.verdict = judgeRun(run->figures, *baseline_);
+        result.baselineRuns = baseline_->runs;
     }
     earlier_.push_back(std::move(*run));
     if (earlier_.size() > kKeptRuns) earlier_.pop_front();
+    // Once a run ends, not at each reading: the baseline's medians take a
+    // few ms over the kept runs' curves.
+    baseline_ = judgeRuns(std::vector<Run>(earlier_.begin(), earlier_.end())).baseline;
+    slowTold_ = false;
     return result;
 }
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 
+#include "Baseline.h"
 #include "RunCutter.h"
 #include "RunMessage.h"
 #include "TakenReading.h"
@@ -23,6 +25,9 @@ public:
     std::optional<JudgedRun> add(const TakenReading& reading);
     // The requests stopped: a run under way ends here.
     std::optional<JudgedRun> requestsStopped();
+    // Once a run under way has not reached the warning level by 1.2 times
+    // the baseline's time (`slowSoFar`): its journal warning, once per run.
+    std::optional<std::string> slowNews();
     // A new warning level: the runs are measured against it from here on
     // (a run under way is dropped, its figures would mix two levels).
     void setWarningLevel(std::uint16_t warningLevel);
@@ -38,6 +43,9 @@ private:
     std::uint16_t warningLevel_;
     std::size_t index_ = 0;
     std::deque<Run> earlier_;
+    // The baseline the next run is judged by, made when the last one ended.
+    std::optional<Baseline> baseline_;
+    bool slowTold_ = false;
 };
 
 }  // namespace pravolix::service

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 #include "RunText.h"
 #include "TimeText.h"
@@ -83,6 +84,16 @@ std::string runLine(const JudgedRun& run) {
                               .arg(run.baselineRuns)
                         : QStringLiteral("no baseline yet");
     return line.toStdString();
+}
+
+std::string slowRunLine(int pressure, std::int64_t sinceCrossing, std::uint16_t warningLevel,
+                        double baselineToWarningLevel) {
+    return QStringLiteral("pump-down slow, %1 mm Hg after %2; the baseline reaches %3 mm Hg in %4")
+        .arg(pressure)
+        .arg(runDurationText(sinceCrossing))
+        .arg(warningLevel)
+        .arg(runDurationText(std::llround(baselineToWarningLevel)))
+        .toStdString();
 }
 
 }  // namespace pravolix

@@ -32,4 +32,9 @@ std::string runPayload(const std::string& serial, const JudgedRun& run);
 // the verdict.
 std::string runLine(const JudgedRun& run);
 
+// A run under way told slow: "pump-down slow, 412 mm Hg after 6 min 10 s;
+// the baseline reaches 100 mm Hg in 5 min 02 s" (times from the crossing).
+std::string slowRunLine(int pressure, std::int64_t sinceCrossing, std::uint16_t warningLevel,
+                        double baselineToWarningLevel);
+
 }  // namespace pravolix
