@@ -4,6 +4,7 @@
 #include <map>
 
 #include "CtlErrors.h"
+#include "ViewerMessages.h"
 
 namespace pravolix::ctl {
 
@@ -14,6 +15,7 @@ const std::map<std::string, Command, std::less<>> kCommands = {
     {"watch", Command::Watch},
     {"stop", Command::Stop},
     {"start", Command::Start},
+    {"runs", Command::Runs},
 };
 
 std::uint64_t countFrom(const std::string& text) {
@@ -22,6 +24,16 @@ std::uint64_t countFrom(const std::string& text) {
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || count == 0)
         throw UsageError("--count takes a whole number of readings from 1 up, not '" + text + "'");
     return count;
+}
+
+int daysFrom(const std::string& text) {
+    int days = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || days < 1 ||
+        days > kMaxRunDays)
+        throw UsageError("--days takes a whole number of days from 1 to " +
+                         std::to_string(kMaxRunDays) + ", not '" + text + "'");
+    return days;
 }
 
 void checkArguments(const Invocation& invocation, const std::string& name) {
@@ -39,6 +51,8 @@ void checkArguments(const Invocation& invocation, const std::string& name) {
     }
     if (invocation.count && invocation.command != Command::Watch)
         throw UsageError("--count belongs to watch");
+    if ((invocation.days || invocation.json) && invocation.command != Command::Runs)
+        throw UsageError(std::string(invocation.days ? "--days" : "--json") + " belongs to runs");
 }
 
 }  // namespace
@@ -63,6 +77,13 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments) {
                 invocation.count = countFrom(arguments[++i]);
             } else if (argument.starts_with("--count=")) {
                 invocation.count = countFrom(argument.substr(8));
+            } else if (argument == "--days") {
+                if (i + 1 == arguments.size()) throw UsageError("--days needs a number");
+                invocation.days = daysFrom(arguments[++i]);
+            } else if (argument.starts_with("--days=")) {
+                invocation.days = daysFrom(argument.substr(7));
+            } else if (argument == "--json") {
+                invocation.json = true;
             } else {
                 throw UsageError("unknown option '" + argument + "'");
             }
@@ -73,8 +94,8 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
     // As the usual tools do: --help and --version win over everything else.
-    if (help) return Invocation{Command::Help, {}, {}};
-    if (version) return Invocation{Command::Version, {}, {}};
+    if (help) return Invocation{Command::Help, {}, {}, {}, false};
+    if (version) return Invocation{Command::Version, {}, {}, {}, false};
     if (!name) throw UsageError("a command is missing");
     const auto command = kCommands.find(*name);
     if (command == kCommands.end()) throw UsageError("unknown command '" + *name + "'");
@@ -97,9 +118,17 @@ std::string usageText() {
            "                              until interrupted or N readings\n"
            "  stop SERIAL                 stop the requests of one monitor\n"
            "  start SERIAL                start them again\n"
+           "  runs [--days N] [--json] [SERIAL...]\n"
+           "                              one line per pump-down the service cut\n"
+           "                              since it started, of today and the\n"
+           "                              N - 1 days before (default 1): start,\n"
+           "                              serial, time to WLevel, lowest, verdict\n"
            "\n"
            "Options:\n"
            "  --count N                   with watch: end after N readings\n"
+           "  --days N                    with runs: the last N days, 1 to 366\n"
+           "  --json                      with runs: each run as a JSON line, as\n"
+           "                              the broker's run topic holds it\n"
            "  -h, --help                  show this help and exit\n"
            "  -v, --version               show the version and exit\n"
            "\n"

@@ -7,7 +7,7 @@
 
 namespace pravolix::ctl {
 
-enum class Command { Help, Version, Status, Watch, Stop, Start };
+enum class Command { Help, Version, Status, Watch, Stop, Start, Runs };
 
 struct Invocation {
     Command command = Command::Help;
@@ -15,6 +15,9 @@ struct Invocation {
     std::vector<std::string> serials;
     // watch --count N
     std::optional<std::uint64_t> count;
+    // runs --days N: today and the N - 1 days before; --json: JSON lines.
+    std::optional<int> days;
+    bool json = false;
 };
 
 // The arguments after the program's name. Raises UsageError.

@@ -46,6 +46,17 @@ int watchReadings(ViewerSession& session, const Invocation& invocation, const St
     return 0;
 }
 
+int listRuns(ViewerSession& session, const Invocation& invocation, LineOutput& output) {
+    ViewerRequest request{ViewerRequest::Op::Runs, invocation.serials, {}, invocation.days.value_or(1)};
+    session.ask(request);
+    for (;;) {
+        const ServiceMessage message = session.answer();
+        if (message.type == Type::RunsEnd) return 0;
+        if (message.type != Type::Run) continue;
+        output.write(invocation.json ? message.run.json.toStdString() : runLine(message.run));
+    }
+}
+
 int switchRequests(ViewerSession& session, const Invocation& invocation) {
     const bool stop = invocation.command == Command::Stop;
     const std::string& serial = invocation.serials.front();

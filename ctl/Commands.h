@@ -27,5 +27,7 @@ int watchReadings(ViewerSession& session, const Invocation& invocation, const St
                   LineOutput& output);
 // stop or start, as the window's Stop Monitor and Monitor.
 int switchRequests(ViewerSession& session, const Invocation& invocation);
+// The runs the service cut, a line each, oldest first.
+int listRuns(ViewerSession& session, const Invocation& invocation, LineOutput& output);
 
 }  // namespace pravolix::ctl

@@ -44,6 +44,8 @@ int run(const Invocation& invocation) {
             return showStatus(session, output);
         case Command::Watch:
             return watchReadings(session, invocation, *stops, output);
+        case Command::Runs:
+            return listRuns(session, invocation, output);
         default:
             return switchRequests(session, invocation);
     }

@@ -36,6 +36,10 @@ QByteArray encode(const ServiceMessage& message) {
             return pravolix::encodeHistoryEnd(message.serial);
         case Type::Done:
             return pravolix::encodeDone(message.op, message.serial);
+        case Type::Run:
+            return R"({"type":"run","run":)" + message.run.json + "}\n";
+        case Type::RunsEnd:
+            return pravolix::encodeRunsEnd();
     }
     std::abort();
 }

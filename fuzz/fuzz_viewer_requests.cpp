@@ -41,8 +41,10 @@ void checkRequest(const QByteArray& line) {
         return;
     }
     const pravolix::ViewerRequest back = pravolix::decodeRequest(pravolix::encodeRequest(request));
-    if (back.op != request.op || back.serials != request.serials || back.serial != request.serial)
+    if (back.op != request.op || back.serials != request.serials || back.serial != request.serial ||
+        back.days != request.days)
         std::abort();
+    if (request.days < 1 || request.days > pravolix::kMaxRunDays) std::abort();
     const bool oneStation = request.op == pravolix::ViewerRequest::Op::History ||
                             request.op == pravolix::ViewerRequest::Op::Stop ||
                             request.op == pravolix::ViewerRequest::Op::Start;

@@ -45,6 +45,18 @@ void Publisher::publishState(std::string state) {
     if (wake) shared_->wakeSignal.notify();
 }
 
+void Publisher::publishRun(std::string payload) {
+    bool wake = false;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->finishBy) return;
+        shared_->run = std::move(payload);
+        shared_->runSent = false;
+        wake = !std::exchange(shared_->wakeSent, true);
+    }
+    if (wake) shared_->wakeSignal.notify();
+}
+
 std::size_t Publisher::waiting() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->queue.size() + shared_->inFlightReadings;

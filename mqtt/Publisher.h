@@ -52,6 +52,8 @@ public:
     void publishReading(std::string payload);
     // The retained state; only the latest one waits for the broker.
     void publishState(std::string state);
+    // The retained last run, the same way: only the latest one waits.
+    void publishRun(std::string payload);
 
     std::size_t waiting() const;
     BrokerLink link() const;

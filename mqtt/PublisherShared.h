@@ -45,6 +45,8 @@ struct Publisher::Shared {
     PendingQueue queue;
     std::optional<std::string> state;
     bool stateSent = true;
+    std::optional<std::string> run;
+    bool runSent = true;
     BrokerLink link = BrokerLink::Connecting;
     std::size_t inFlightReadings = 0;
     std::optional<Clock::time_point> finishBy;

@@ -59,6 +59,7 @@ public:
         {
             std::lock_guard lock(shared_->mutex);
             shared_->stateSent = !shared_->state.has_value();
+            shared_->runSent = !shared_->run.has_value();
             dropped_ += shared_->queue.takeDropped();
         }
         if (dropped_ > 0)
@@ -102,7 +103,7 @@ private:
         // A link that is down at the close stays down.
         if (!handle_) return true;
         return connected_ && offlineAcknowledged_ && inFlight_.empty() && shared_->queue.empty() &&
-               shared_->stateSent;
+               shared_->stateSent && shared_->runSent;
     }
 
     void waitAndConnect() {
@@ -168,6 +169,7 @@ private:
     // then, when closing, "offline".
     void pump() {
         std::optional<std::string> state;
+        std::optional<std::string> run;
         bool closing = false;
         batch_.clear();
         {
@@ -177,6 +179,10 @@ private:
             if (!shared_->stateSent && shared_->state) {
                 state = shared_->state;
                 shared_->stateSent = true;
+            }
+            if (!shared_->runSent && shared_->run) {
+                run = shared_->run;
+                shared_->runSent = true;
             }
             while (!shared_->queue.empty() && shared_->inFlightReadings < kWindow) {
                 batch_.push_back(shared_->queue.takeFront());
@@ -190,6 +196,7 @@ private:
         // nothing, the next reading goes at once.
         if (!batch_.empty()) nextBatch_ = Clock::now() + kBatchSpan;
         if (state) send(Kind::Control, {shared_->topics.state, std::move(*state), true});
+        if (run) send(Kind::Control, {shared_->topics.run, std::move(*run), true});
         for (OutgoingMessage& reading : batch_) send(Kind::Reading, std::move(reading));
         if (closing && !offlineSent_) {
             offlineSent_ = true;
@@ -217,6 +224,7 @@ private:
             shared_->inFlightReadings = 0;
             shared_->queue.pushFront(std::move(readings));
             if (shared_->state) shared_->stateSent = false;
+            if (shared_->run) shared_->runSent = false;
         }
         nextAttempt_ = Clock::now() + retry_;
         retry_ = std::min(retry_ * 2, shared_->limits.lastRetry);

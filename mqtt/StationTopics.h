@@ -25,6 +25,7 @@ struct StationTopics {
     std::string status;     // retained: "online", or "offline" (also the Will)
     std::string dropped;    // how many readings the queue had to drop
     std::string discovery;  // retained: the Home Assistant sensor config
+    std::string run;        // retained: the last pump-down's figures and verdict
 
     static StationTopics make(std::string_view prefix, std::string_view station);
 };

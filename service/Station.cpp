@@ -53,6 +53,7 @@ void Station::applySettings(const ServiceConfig& config) {
     session_->settings() = config.monitoring;
     session_->setRequestInterval(config.monitoring.Interval);
     session_->setMailReArm(std::chrono::minutes(config.service.ReArm));
+    runs_.setWarningLevel(config.monitoring.WLevel);
     log_.setFormat(LogFormat{config.monitoring.UseTimeStamp, config.monitoring.Separator, ':'});
     reminder_.setAfter(std::chrono::minutes(config.service.StopRemind));
     scheduleReminder();
@@ -116,6 +117,18 @@ void Station::taken(const TakenReading& reading) {
                                                .arg(QString::fromStdString(reading.text)));
     if (reading.state != ReadingState::MonitorError) warning_ = warning;
     tellViewers(reading);
+    const auto ended = runs_.add(reading);
+    runEnded(ended);
+    if (!ended)
+        if (const auto slow = runs_.slowNews())
+            journal(Priority::Warning, name() + QStringLiteral(": ") + QString::fromStdString(*slow));
+}
+
+void Station::runEnded(const std::optional<JudgedRun>& run) {
+    if (!run) return;
+    journal(Priority::Info, name() + QStringLiteral(": ") + QString::fromStdString(runLine(*run)));
+    if (broker_) broker_->publishRun(*run);
+    tellViewers(std::nullopt, run);
 }
 
 std::string Station::failureKind(const QString& message) const {
@@ -155,6 +168,7 @@ void Station::linkChanged(LinkState link) {
 void Station::faulted() {
     // No person stopped it: nobody is reminded, the pause ends on its own.
     report_->setStopped({}, now_());
+    runEnded(runs_.requestsStopped());
     reminder_.cleared();
     remind_.stop();
     journal(Priority::Err, name() + QStringLiteral(": monitor error (a reading below %1 mm Hg); "
@@ -179,6 +193,7 @@ void Station::setRequests(bool on, const std::string& user, const std::string& w
         reminder_.cleared();
     } else {
         session_->stopMonitoring();
+        runEnded(runs_.requestsStopped());
         // A second stop leaves the first on record: its reminders keep their hour.
         if (!reminder_.active()) {
             const QDateTime at = now_();
@@ -229,7 +244,8 @@ void Station::remind() {
     }
 }
 
-void Station::tellViewers(const std::optional<TakenReading>& reading) {
+void Station::tellViewers(const std::optional<TakenReading>& reading,
+                          const std::optional<JudgedRun>& run) {
     if (!viewerNews_) return;
     StationNews news;
     news.view.serial = serial_;
@@ -240,6 +256,7 @@ void Station::tellViewers(const std::optional<TakenReading>& reading) {
     news.view.last = reading ? reading : lastReading_;
     if (reading) lastReading_ = reading;
     news.reading = reading;
+    news.run = run;
     viewerNews_(news);
 }
 
@@ -261,6 +278,7 @@ void Station::stop(std::chrono::milliseconds budget) {
     } catch (const std::exception& error) {
         journal(Priority::Err, name() + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     }
+    runEnded(runs_.requestsStopped());
     if (broker_) broker_->publisher().finish(budget);
 }
 

@@ -20,6 +20,7 @@
 #include "StationMailer.h"
 #include "StationNews.h"
 #include "StationReport.h"
+#include "StationRuns.h"
 #include "StopReminder.h"
 
 namespace pravolix::service {
@@ -75,13 +76,16 @@ private:
     void taken(const TakenReading& reading);
     void linkChanged(LinkState link);
     void faulted();
+    // A pump-down ended: one journal line and the broker's retained run topic.
+    void runEnded(const std::optional<JudgedRun>& run);
     bool recording() const override { return true; }
     void write(const TakenReading& reading, bool stateChanged) override;
     std::string failureKind(const QString& message) const;
     void publishState();
     void scheduleReminder();
     void remind();
-    void tellViewers(const std::optional<TakenReading>& reading = std::nullopt);
+    void tellViewers(const std::optional<TakenReading>& reading = std::nullopt,
+                     const std::optional<JudgedRun>& run = std::nullopt);
     QString name() const { return QString::fromStdString(serial_); }
 
     std::string serial_;
@@ -101,6 +105,7 @@ private:
     QTimer remind_;
     std::function<void(const StationNews&)> viewerNews_;
     std::optional<TakenReading> lastReading_;
+    StationRuns runs_{0};
     QTimer resume_;
     bool warning_ = false;
 };

@@ -13,6 +13,8 @@ namespace pravolix::service {
 struct StationNews {
     StationView view;
     std::optional<TakenReading> reading;
+    // A pump-down that just ended, judged.
+    std::optional<JudgedRun> run;
 };
 
 }  // namespace pravolix::service

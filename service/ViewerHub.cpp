@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QDateTime>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -181,7 +182,35 @@ void ViewerHub::handle(ViewerConnection& viewer, const ViewerRequest& request) {
         case ViewerRequest::Op::Start:
             command(viewer, request);
             break;
+        case ViewerRequest::Op::Runs:
+            sendRuns(viewer, request);
+            break;
     }
+}
+
+void ViewerHub::sendRuns(ViewerConnection& viewer, const ViewerRequest& request) const {
+    for (const std::string& serial : request.serials)
+        if (!stations_.count(serial) && !runs_.count(serial)) {
+            viewer.send(encodeError("no station " + serial));
+            return;
+        }
+    // From the start of the first of the days asked for, local time.
+    const QDate today = QDateTime::fromMSecsSinceEpoch(clock_()).date();
+    const std::int64_t from = today.addDays(1 - request.days).startOfDay().toMSecsSinceEpoch();
+    std::vector<std::pair<const std::string*, const JudgedRun*>> shown;
+    for (const auto& [serial, kept] : runs_) {
+        if (!request.serials.empty() &&
+            std::find(request.serials.begin(), request.serials.end(), serial) ==
+                request.serials.end())
+            continue;
+        for (const JudgedRun& run : kept)
+            if (run.figures.start >= from) shown.emplace_back(&serial, &run);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+        return a.second->figures.start < b.second->figures.start;
+    });
+    for (const auto& [serial, run] : shown) viewer.send(encodeRun(*serial, *run));
+    viewer.send(encodeRunsEnd());
 }
 
 void ViewerHub::status(ViewerConnection& viewer) const {
@@ -217,6 +246,11 @@ void ViewerHub::news(const StationNews& news) {
     Known& known = found->second;
     const bool changed = fresh || !sameForWatchers(known.view, news.view);
     known.view = news.view;
+    if (news.run) {
+        std::deque<JudgedRun>& kept = runs_[serial];
+        kept.push_back(*news.run);
+        if (kept.size() > kKeptRuns) kept.pop_front();
+    }
     if (news.reading) {
         histories_[serial].add(*news.reading);
         toWatchers(serial, [&] { return encodeReading({serial, *news.reading}); });

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <chrono>
 #include <functional>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,6 +74,7 @@ private:
     std::size_t heldBy(uid_t uid) const;
     void status(ViewerConnection& viewer) const;
     void command(ViewerConnection& viewer, const ViewerRequest& request);
+    void sendRuns(ViewerConnection& viewer, const ViewerRequest& request) const;
     void toWatchers(const std::string& serial, const std::function<QByteArray()>& encode);
 
     struct Known {
@@ -90,6 +92,10 @@ private:
     // Apart from the stations: a station's earlier readings may come before its first news.
     std::map<std::string, StationHistory> histories_;
     std::vector<ViewerConnection*> viewers_;
+    // The runs each station cut since the service started, oldest first; a
+    // station that goes keeps its runs.
+    std::map<std::string, std::deque<JudgedRun>> runs_;
+    static constexpr std::size_t kKeptRuns = 10000;
     // When the journal last told the house full, or a user's share: one
     // line, however many are turned away, and again only after kToldAgain,
     // so a crowd that comes and goes cannot fill the journal either.

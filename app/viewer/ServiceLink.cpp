@@ -127,6 +127,8 @@ void ServiceLink::handle(const QByteArray& line) {
             if (message.serial == attached_) historyEnded();
             return;
         case Type::Done:
+        case Type::Run:
+        case Type::RunsEnd:
             return;
     }
 }

@@ -23,4 +23,8 @@ void BrokerStation::publishState(StationState state) {
     publisher_->publishState(stationStateName(state));
 }
 
+void BrokerStation::publishRun(const JudgedRun& run) {
+    publisher_->publishRun(runPayload(serial_, run));
+}
+
 }  // namespace pravolix

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Publisher.h"
+#include "RunMessage.h"
 #include "Settings.h"
 #include "StationState.h"
 #include "TakenReading.h"
@@ -31,6 +32,8 @@ public:
     void publishReading(const TakenReading& reading);
     // The retained state topic's word.
     void publishState(StationState state);
+    // The retained run topic: the last pump-down's figures and verdict.
+    void publishRun(const JudgedRun& run);
 
     // MQStation, or the monitor's serial.
     const std::string& name() const { return name_; }

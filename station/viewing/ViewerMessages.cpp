@@ -15,12 +15,13 @@ namespace pravolix {
 
 namespace {
 
-constexpr std::array<std::pair<ViewerRequest::Op, const char*>, 5> kOps{{
+constexpr std::array<std::pair<ViewerRequest::Op, const char*>, 6> kOps{{
     {ViewerRequest::Op::Status, "status"},
     {ViewerRequest::Op::Watch, "watch"},
     {ViewerRequest::Op::History, "history"},
     {ViewerRequest::Op::Stop, "stop"},
     {ViewerRequest::Op::Start, "start"},
+    {ViewerRequest::Op::Runs, "runs"},
 }};
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -135,6 +136,32 @@ std::vector<TakenReading> decodeHistoryReadings(const QJsonValue& value) {
     return readings;
 }
 
+int daysField(const QJsonObject& object) {
+    const QJsonValue value = object.value("days");
+    if (value.isUndefined()) return 1;
+    const int days = integerValue<BadViewerRequest>(value, "days");
+    if (days < 1 || days > kMaxRunDays)
+        throw BadViewerRequest("\"days\" must be from 1 to " + std::to_string(kMaxRunDays));
+    return days;
+}
+
+ViewedRun decodeRun(const QJsonValue& value) {
+    if (!value.isObject()) throw BadViewerMessage("\"run\" must be an object");
+    const QJsonObject object = value.toObject();
+    ViewedRun run;
+    run.serial = serialField<BadViewerMessage>(object, "serial");
+    run.start = timeValue<BadViewerMessage>(object.value("start"));
+    run.lowest = integerValue<BadViewerMessage>(object.value("lowest"), "lowest");
+    const QJsonValue toLevel = object.value("time_to_warning_level_s");
+    if (toLevel.isDouble())
+        run.toWarningLevelSeconds = toLevel.toDouble();
+    else if (!toLevel.isNull())
+        throw BadViewerMessage("\"time_to_warning_level_s\" must be a number or null");
+    run.verdict = stringField<BadViewerMessage>(object.value("verdict").toObject(), "text");
+    run.json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return run;
+}
+
 }  // namespace
 
 StationState viewedState(const StationView& station) {
@@ -143,10 +170,11 @@ StationState viewedState(const StationView& station) {
 
 QByteArray encodeRequest(const ViewerRequest& request) {
     QJsonObject object{{"op", opName(request.op)}};
-    if (request.op == ViewerRequest::Op::Watch) {
+    if (request.op == ViewerRequest::Op::Watch || request.op == ViewerRequest::Op::Runs) {
         QJsonArray serials;
         for (const std::string& serial : request.serials) serials.append(qs(serial));
         object["serials"] = serials;
+        if (request.op == ViewerRequest::Op::Runs) object["days"] = request.days;
     } else if (request.op != ViewerRequest::Op::Status) {
         object["serial"] = qs(request.serial);
     }
@@ -160,8 +188,10 @@ ViewerRequest decodeRequest(const QByteArray& text) {
     switch (request.op) {
         case ViewerRequest::Op::Status:
             break;
-        case ViewerRequest::Op::Watch: {
+        case ViewerRequest::Op::Watch:
+        case ViewerRequest::Op::Runs: {
             const QJsonValue serials = object.value("serials");
+            if (request.op == ViewerRequest::Op::Runs) request.days = daysField(object);
             if (serials.isUndefined() || serials.isNull()) break;
             if (!serials.isArray()) throw BadViewerRequest("\"serials\" must be a list of serials");
             for (const QJsonValue& serial : serials.toArray()) {
@@ -270,6 +300,14 @@ QByteArray encodeDone(ViewerRequest::Op op, const std::string& serial) {
     return line({{"type", "done"}, {"op", opName(op)}, {"serial", qs(serial)}});
 }
 
+QByteArray encodeRun(const std::string& serial, const JudgedRun& run) {
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(runPayload(serial, run))).object();
+    return line({{"type", "run"}, {"run", object}});
+}
+
+QByteArray encodeRunsEnd() { return line({{"type", "runs-end"}}); }
+
 ServiceMessage decodeServiceMessage(const QByteArray& text) {
     const QJsonObject object = parseObject<BadViewerMessage>(text);
     const QString type = object.value("type").toString();
@@ -315,6 +353,11 @@ ServiceMessage decodeServiceMessage(const QByteArray& text) {
         message.type = ServiceMessage::Type::Done;
         message.op = opValue<BadViewerMessage>(object.value("op"));
         message.serial = serialField<BadViewerMessage>(object, "serial");
+    } else if (type == "run") {
+        message.type = ServiceMessage::Type::Run;
+        message.run = decodeRun(object.value("run"));
+    } else if (type == "runs-end") {
+        message.type = ServiceMessage::Type::RunsEnd;
     } else {
         throw BadViewerMessage("unknown type \"" + type.left(64).toStdString() + "\"");
     }

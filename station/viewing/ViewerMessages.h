@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <optional>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "MonitorState.h"
+#include "RunMessage.h"
 #include "StationState.h"
 #include "TakenReading.h"
 
@@ -23,6 +25,8 @@ inline constexpr const char* kRefusalText =
     "Only root and members of the group pravolix may use the station service";
 // How a busy service's line begins; what follows says how full it is.
 inline constexpr const char* kBusyText = "The station service is busy";
+// A runs request reaches back at most this many days.
+inline constexpr int kMaxRunDays = 366;
 // At most this many readings go in one history line.
 inline constexpr int kHistoryReadingsPerLine = 500;
 
@@ -39,10 +43,22 @@ public:
 };
 
 struct ViewerRequest {
-    enum class Op { Status, Watch, History, Stop, Start };
+    enum class Op { Status, Watch, History, Stop, Start, Runs };
     Op op = Op::Status;
-    std::vector<std::string> serials;  // watch: empty is every station, also later ones
+    std::vector<std::string> serials;  // watch, runs: empty is every station, also later ones
     std::string serial;                // history, stop, start
+    int days = 1;                      // runs: today and the days before, 1 to kMaxRunDays
+};
+
+// One pump-down a station cut, as a runs answer gives it: the few figures
+// a line shows, and the whole run topic's JSON object (`runPayload`).
+struct ViewedRun {
+    std::string serial;
+    QDateTime start;
+    std::optional<double> toWarningLevelSeconds;
+    int lowest = 0;
+    std::string verdict;
+    QByteArray json;
 };
 
 // One judged reading of one station.
@@ -92,11 +108,15 @@ QByteArray encodeStationLine(const StationView& station);  // {"type":"station",
 QByteArray encodeHistory(const std::string& serial, const std::vector<TakenReading>& readings);
 QByteArray encodeHistoryEnd(const std::string& serial);
 QByteArray encodeDone(ViewerRequest::Op op, const std::string& serial);
+// {"type":"run","run":{...}} with the run topic's object; {"type":"runs-end"}.
+QByteArray encodeRun(const std::string& serial, const JudgedRun& run);
+QByteArray encodeRunsEnd();
 
 // Any line the service sends, decoded; raises BadViewerMessage.
 struct ServiceMessage {
     enum class Type {
-        Hello, Refused, Busy, Error, Status, Reading, Station, History, HistoryEnd, Done
+        Hello, Refused, Busy, Error, Status, Reading, Station, History, HistoryEnd, Done, Run,
+        RunsEnd
     };
     Type type = Type::Error;
     std::string version;                               // hello
@@ -109,6 +129,7 @@ struct ServiceMessage {
     std::string serial;                                // history, history-end, done
     ViewerRequest::Op op = ViewerRequest::Op::Status;  // done
     std::vector<TakenReading> readings;                // history, oldest first
+    ViewedRun run;                                     // run
 };
 ServiceMessage decodeServiceMessage(const QByteArray& line);
 

@@ -12,6 +12,8 @@ struct Accepted {
     Command command;
     std::vector<std::string> serials;
     std::optional<std::uint64_t> count;
+    std::optional<int> days = {};
+    bool json = false;
 };
 
 class AcceptedCommandLine : public ::testing::TestWithParam<Accepted> {};
@@ -21,6 +23,8 @@ TEST_P(AcceptedCommandLine, GivesCommandSerialsAndCount) {
     EXPECT_EQ(invocation.command, GetParam().command);
     EXPECT_EQ(invocation.serials, GetParam().serials);
     EXPECT_EQ(invocation.count, GetParam().count);
+    EXPECT_EQ(invocation.days, GetParam().days);
+    EXPECT_EQ(invocation.json, GetParam().json);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,7 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"HelpWinsOverBadCommand", {"frobnicate", "-h"}, Command::Help, {}, {}},
         Accepted{"NothingButHelp", {"--help"}, Command::Help, {}, {}},
         Accepted{"Version", {"--version"}, Command::Version, {}, {}},
-        Accepted{"ShortVersion", {"status", "-v"}, Command::Version, {}, {}}),
+        Accepted{"ShortVersion", {"status", "-v"}, Command::Version, {}, {}},
+        Accepted{"RunsOfAll", {"runs"}, Command::Runs, {}, {}},
+        Accepted{"RunsOfTwoForAWeekAsJson",
+                 {"runs", "PV000001", "--days", "7", "--json", "PV000002"},
+                 Command::Runs,
+                 {"PV000001", "PV000002"},
+                 {},
+                 7,
+                 true},
+        Accepted{"RunsDaysWithEquals", {"--days=366", "runs"}, Command::Runs, {}, {}, 366}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Refused {
@@ -101,7 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {"watch", "--count", "99999999999999999999999"},
                 "--count takes a whole number of readings from 1 up, not "
                 "'99999999999999999999999'"},
-        Refused{"CountWithStatus", {"status", "--count", "2"}, "--count belongs to watch"}),
+        Refused{"CountWithStatus", {"status", "--count", "2"}, "--count belongs to watch"},
+        Refused{"DaysWithWatch", {"watch", "--days", "2"}, "--days belongs to runs"},
+        Refused{"JsonWithStatus", {"status", "--json"}, "--json belongs to runs"},
+        Refused{"DaysWithoutNumber", {"runs", "--days"}, "--days needs a number"},
+        Refused{"DaysZero",
+                {"runs", "--days", "0"},
+                "--days takes a whole number of days from 1 to 366, not '0'"},
+        Refused{"DaysPastAYear",
+                {"runs", "--days=367"},
+                "--days takes a whole number of days from 1 to 366, not '367'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
