@@ -24,16 +24,11 @@ void StationHistory::add(const TakenReading& reading) {
 
 void StationHistory::addEarlier(const ReadingHistory& readings) {
     if (earlierClosed_) return;
-    const bool anyLive = !runs_.empty() && !runs_.front().readings.empty();
-    const std::int64_t before = anyLive ? runs_.front().readings.at(0).position : INT64_MAX;
     const std::int64_t after =
         earlier_.empty() ? INT64_MIN : earlier_.at(earlier_.size() - 1).position;
     readings.forEach(0, readings.size(), [&](std::size_t, const ReadingHistory::Entry& entry) {
-        // A record of the old run's last second, spread over that second,
-        // may land on a live reading of the same second: it goes just before.
         if (entry.position >= after)
-            earlier_.append(std::min(entry.position, before - 1), entry.value, entry.state,
-                            entry.gapBefore);
+            earlier_.append(entry.position, entry.value, entry.state, entry.gapBefore);
     });
 }
 
@@ -54,9 +49,17 @@ std::vector<TakenReading> StationHistory::take(Cursor& cursor, std::size_t most)
                             QDateTime::fromMSecsSinceEpoch(entry.position), entry.state});
     };
     if (cursor.run == 0) {
+        // A record of the old run's last second, spread over that second,
+        // may land on or after a live reading of the same second, whichever
+        // came first to this history: it is told just before it.
+        const bool anyLive = !runs_.empty() && !runs_.front().readings.empty();
+        const std::int64_t firstLive =
+            anyLive ? runs_.front().readings.at(0).position : INT64_MAX;
         const std::size_t last = std::min(earlier_.size(), cursor.index + most);
-        earlier_.forEach(cursor.index, last,
-                         [&](std::size_t, const ReadingHistory::Entry& entry) { put(entry); });
+        earlier_.forEach(cursor.index, last, [&](std::size_t, ReadingHistory::Entry entry) {
+            entry.position = std::min(entry.position, firstLive - 1);
+            put(entry);
+        });
         if (last > cursor.index) cursor.index = last;
         // On to the live readings: the logs' later readings are not waited for.
         if (cursor.index >= earlier_.size()) cursor = {1, 0};

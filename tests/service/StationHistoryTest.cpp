@@ -82,5 +82,24 @@ TEST(StationHistoryTest, OnceTheLiveReadingsSpanADayTheLogsReadingsGo) {
     EXPECT_EQ(drain(history, all), (Got{{0, 742}, {86400, 743}}));
 }
 
+// The logs read back before the first live reading came: their last record,
+// spread over its second, lies after the live reading of that second.
+TEST(StationHistoryTest, ARecordReadBeforeTheFirstLiveReadingOfItsSecondIsToldBeforeIt) {
+    StationHistory history;
+    ReadingHistory logs;
+    logs.append(kStart - 1000, 700, ReadingState::VacuumOk);
+    logs.append(kStart + 500, 701, ReadingState::VacuumOk);
+    history.addEarlier(logs);
+    history.add(liveAt(kStart + 200, 742));
+    StationHistory::Cursor all = history.from(0);
+    const std::vector<TakenReading> got = history.take(all, 10);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].value, 700);
+    EXPECT_EQ(got[1].value, 701);
+    EXPECT_EQ(got[2].value, 742);
+    EXPECT_LT(got[1].time, got[2].time);
+    EXPECT_LE(got[0].time, got[1].time);
+}
+
 }  // namespace
 }  // namespace pravolix::service
