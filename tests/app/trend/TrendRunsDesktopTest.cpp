@@ -57,7 +57,7 @@ TEST(TrendRunsDesktop, TheSlowRunStandsOutOverItsBaselineAndAClickShowsItAlone) 
     SettingsStore store{dir.file("Pravolix.INI")};
     auto boxes = std::make_shared<RecordingBoxes>();
     const QString log = QString::fromStdString(writeRunsLog(dir.file("PRAVOLIX_240201_080000.txt")));
-    const QString picture = QDir(QStringLiteral(PRAVOLIX_DOCS_DIR)).filePath("trend-runs.png");
+    const QString picture = QDir(QStringLiteral(PRAVOLIX_PICTURE_DIR)).filePath("trend-runs.png");
     QFile::remove(picture);
     TrendWindow window(store, boxes,
                        {[&](QWidget*, const QString&) { return log; },
