@@ -61,24 +61,26 @@ bool journalBy(ServiceProcess& service, const std::string& text, std::chrono::mi
 // journal line and the retained run topic, with the figures that the day's
 // log, read back and cut, gives; `pravolixctl runs` lists both, as lines and
 // as JSON. The first run ends vented, the second when a viewer stops the
-// requests. About 90 s: the vent that ends a run holds 30 s.
+// requests. About 100 s: the vent that ends a run holds 30 s.
 TEST(RunsEndToEndTest, EachRunIsOneJournalLineTheRetainedRunTopicAndAPravolixctlLineAsTheLogGives) {
     mqtt::test::MosquittoBroker broker;
     mqtt::test::TestSubscriber subscriber(broker.port());
     ServiceProcess service(run(
         "[device]\ndescription = PRAVOLIX VM\nserial = PV000001\nscenario = runs\n"
-        "runs = normal slow\npump_seconds = 2\nrun_seconds = 12\nvent_seconds = 31\n",
+        "runs = normal slow\npump_seconds = 2\nrun_seconds = 12\nvent_seconds = 36\n",
         "[System]\nInterval=1000\n[Config]\nDelay=0\nWLevel=" + std::to_string(kWarningLevel) +
             "\n[MQTT]\nUseMQ=1\nMQHost=127.0.0.1\nMQTls=off\nMQPrefix=plant\nMQPort=" +
             std::to_string(broker.port()) + "\n"));
     ASSERT_TRUE(service.notify().waitFor("READY=1", 10s)) << service.journal();
 
-    // Vented 31 s, pumped 12 s, vented 30 s before the run counts as ended.
-    ASSERT_TRUE(journalBy(service, kRunLine, 100s)) << service.journal();
+    // Vented 36 s, pumped 12 s, vented 30 s before the run counts as ended.
+    // The vent lasts 6 s longer than the rule, so a late reading on a busy
+    // machine still leaves 30 s of vented readings.
+    ASSERT_TRUE(journalBy(service, kRunLine, 110s)) << service.journal();
     EXPECT_NE(service.journal().find("ended: vented; no baseline yet"), std::string::npos)
         << service.journal();
-    // The slow one begins a second later; stopped 10 s into it, it ends there.
-    service.notify().collect(11s);
+    // The slow one begins 6 s later; stopped 10 s into it, it ends there.
+    service.notify().collect(16s);
     {
         ViewerClient viewer(service.socketPath());
         ASSERT_TRUE(viewer.connected());
