@@ -15,7 +15,7 @@ namespace {
 // Progress goes to the window once a hundredth more of the file is read, or,
 // where its size is not known, this often.
 constexpr auto kProgressEvery = std::chrono::milliseconds(100);
-constexpr std::int64_t kProgressSteps = 100;
+constexpr std::uint64_t kProgressSteps = 100;
 
 }  // namespace
 
@@ -59,12 +59,38 @@ void LogLoader::reap() {
 }
 
 void LogLoader::start(const QString& path, std::uint16_t warningLevel) {
+    const std::uint64_t size =
+        QFileInfo(path).isFile() ? static_cast<std::uint64_t>(QFileInfo(path).size()) : 0;
+    startJob([path, warningLevel, size](const Progress& progress) -> std::shared_ptr<OpenedLog> {
+        auto log = loadDataLogFile(path, warningLevel,
+                                   [&](std::uint64_t read) { return progress(read, size); });
+        if (!log) return nullptr;
+        auto opened = std::make_shared<OpenedLog>();
+        opened->runs = runsOf(log->history, warningLevel);
+        opened->log = std::move(*log);
+        return opened;
+    });
+}
+
+void LogLoader::startHistory(const HistoryRequest& request, std::uint16_t warningLevel) {
+    startJob([request, warningLevel](const Progress& progress) -> std::shared_ptr<OpenedLog> {
+        auto days = request.source->readDays(request.serial, request.span, warningLevel, progress);
+        if (!days) return nullptr;
+        auto opened = std::make_shared<OpenedLog>();
+        opened->runs = runsOf(days->history, warningLevel);
+        opened->log.history = std::move(days->history);
+        opened->log.serial = request.serial;
+        opened->days = std::move(days->days);
+        return opened;
+    });
+}
+
+void LogLoader::startJob(Job job) {
     cancel();
     reap();
     const std::uint64_t load = ++load_;
     loading_ = true;
     auto run = std::make_shared<Run>();
-    const qint64 size = QFileInfo(path).isFile() ? QFileInfo(path).size() : 0;
     // The worker reads nothing of this object: its reports run here, and
     // only while this load is the one asked for.
     const auto post = [this, load, home = reports_](auto report) {
@@ -72,30 +98,27 @@ void LogLoader::start(const QString& path, std::uint16_t warningLevel) {
             if (load == load_ && loading_) report();
         });
     };
-    WorkerThread thread([this, post, path, warningLevel, size, run] {
+    WorkerThread thread([this, post, job = std::move(job), run] {
         auto lastReport = std::chrono::steady_clock::now();
-        std::int64_t lastStep = 0;
-        const LogProgress progress = [&](std::uint64_t read) {
+        std::uint64_t lastStep = 0;
+        const Progress progress = [&](std::uint64_t read, std::uint64_t total) {
             const auto now = std::chrono::steady_clock::now();
-            const std::int64_t step =
-                size > 0 ? static_cast<std::int64_t>(read) * kProgressSteps / size : 0;
-            if (size > 0 ? step > lastStep : now - lastReport >= kProgressEvery) {
+            const std::uint64_t step = total > 0 ? read * kProgressSteps / total : 0;
+            if (total > 0 ? step > lastStep : now - lastReport >= kProgressEvery) {
                 lastReport = now;
                 lastStep = step;
-                post([this, read, size] { emit progressed(static_cast<qint64>(read), size); });
+                post([this, read, total] {
+                    emit progressed(static_cast<qint64>(read), static_cast<qint64>(total));
+                });
             }
             return !run->stop.load();
         };
         try {
-            if (auto log = loadDataLogFile(path, warningLevel, progress)) {
-                auto shared = std::make_shared<OpenedLog>();
-                shared->runs = runsOf(log->history, warningLevel);
-                shared->log = std::move(*log);
-                post([this, shared] {
+            if (auto opened = job(progress))
+                post([this, opened] {
                     loading_ = false;
-                    emit loaded(shared);
+                    emit loaded(opened);
                 });
-            }
         } catch (const std::exception& error) {
             post([this, message = QString::fromStdString(error.what())] {
                 loading_ = false;

@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "DataLogReader.h"
-#include "JudgedRuns.h"
+#include "HistorySource.h"
 #include "HomePost.h"
+#include "JudgedRuns.h"
 #include "ThreadEnd.h"
 
 namespace pravolix {
@@ -21,10 +23,13 @@ namespace pravolix {
 std::optional<DataLog> loadDataLogFile(const QString& path, std::uint16_t warningLevel,
                                        const LogProgress& progress);
 
-// A log read, with its runs cut and judged on the same worker.
+// A log read, or a station's days, with its runs cut and judged on the
+// same worker.
 struct OpenedLog {
     DataLog log;
     JudgedRuns runs;
+    // A station's days: what each day gave; empty for a single log.
+    std::vector<DayNote> days;
 };
 
 // Opens a data log on a worker thread of its own, so the window's thread
@@ -42,6 +47,8 @@ public:
     ~LogLoader() override;
 
     void start(const QString& path, std::uint16_t warningLevel);
+    // A span of a station's days, read as one series from `request.source`.
+    void startHistory(const HistoryRequest& request, std::uint16_t warningLevel);
     void cancel();
     bool loading() const { return loading_; }
 
@@ -63,6 +70,12 @@ private:
         WorkerThread thread;
         std::shared_ptr<Run> run;
     };
+    // Told the bytes read so far and their total (0 where none is known);
+    // false stops the read.
+    using Progress = std::function<bool(std::uint64_t read, std::uint64_t total)>;
+    // What a worker does: the read and its runs; empty when stopped.
+    using Job = std::function<std::shared_ptr<OpenedLog>(const Progress& progress)>;
+    void startJob(Job job);
     // Joins the workers that have ended; never waits.
     void reap();
 

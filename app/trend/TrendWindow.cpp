@@ -20,6 +20,7 @@
 #include <exception>
 
 #include "DataLogReader.h"
+#include "HistoryChoice.h"
 #include "LogFormat.h"
 #include "LogLoader.h"
 #include "PictureNaming.h"
@@ -106,6 +107,8 @@ void TrendWindow::build() {
         QStringLiteral("A logarithmic scale cannot show 0 or negative readings: they are drawn "
                        "on its bottom edge, at 0.1 mm Hg"));
     btnOpenLog_ = button(this, "btnOpenLog", QStringLiteral("&Open log\u2026"));
+    btnOpenHistory_ = button(this, "btnOpenHistory", QStringLiteral("Open &history\u2026"));
+    btnOpenHistory_->setToolTip(QStringLiteral("A monitor's daily logs over a span of days, as one"));
     btnSavePicture_ = button(this, "btnSavePicture", QStringLiteral("&Save picture\u2026"));
     btnLive_ = button(this, "btnLive", QStringLiteral("&Back to live"));
     btnLive_->setEnabled(false);
@@ -136,6 +139,7 @@ void TrendWindow::build() {
     bar->addWidget(btnWholeHistory_);
     bar->addWidget(btnLive_);
     bar->addWidget(btnOpenLog_);
+    bar->addWidget(btnOpenHistory_);
     bar->addWidget(btnSavePicture_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -144,6 +148,7 @@ void TrendWindow::build() {
 
     connect(cbLogAxis_, &QCheckBox::clicked, this, [this] { cbLogAxisClick(); });
     connect(btnOpenLog_, &QPushButton::clicked, this, [this] { btnOpenLogClick(); });
+    connect(btnOpenHistory_, &QPushButton::clicked, this, [this] { btnOpenHistoryClick(); });
     connect(btnSavePicture_, &QPushButton::clicked, this, [this] { btnSavePictureClick(); });
     connect(btnLive_, &QPushButton::clicked, this, [this] { btnLiveClick(); });
     connect(btnCancelLoad_, &QPushButton::clicked, this, [this] { btnCancelLoadClick(); });
@@ -266,7 +271,10 @@ void TrendWindow::redraw() {
         text += QStringLiteral("; the run of %1").arg(runStartText(span->first));
     if (!live && shownCutLine_ > 0)
         text += QStringLiteral("; line %1 cut short, not shown").arg(shownCutLine_);
+    const QStringList notes = live ? QStringList() : shownNotes_;
+    if (!notes.isEmpty()) text += QStringLiteral("; ") + notes.join(QStringLiteral("; "));
     lbSource_->setText(text);
+    lbSource_->setToolTip(notes.join(QLatin1Char('\n')));
 }
 
 void TrendWindow::cbLogAxisClick() {
@@ -290,6 +298,7 @@ void TrendWindow::showLoading(bool loading) {
     pbLoading_->setVisible(loading);
     btnCancelLoad_->setVisible(loading);
     btnOpenLog_->setEnabled(!loading);
+    btnOpenHistory_->setEnabled(!loading);
     if (loading) {
         // Busy until the first progress tells how far it got.
         pbLoading_->setRange(0, 0);
@@ -311,6 +320,7 @@ void TrendWindow::showLog(const std::shared_ptr<OpenedLog>& loaded) {
     shown_ = &log_;
     shownName_ = loadingName_;
     shownCutLine_ = loaded->log.cutLine;
+    shownNotes_ = dayNoteTexts(loaded->days);
     btnLive_->setEnabled(true);
     chart_->setSpan({});
     btnWholeHistory_->setVisible(false);

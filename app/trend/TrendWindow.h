@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -61,6 +62,8 @@ public:
 
     // The handlers of the window's controls.
     void btnOpenLogClick();
+    // "Open history…": a station's days through HistoryDialog.
+    void btnOpenHistoryClick();
     void btnSavePictureClick();
     void btnLiveClick();
     void btnCancelLoadClick();
@@ -119,6 +122,8 @@ private:
     QString shownSerial_;
     // A last line of the shown log that a power cut left half written.
     int shownCutLine_ = 0;
+    // What the days of a shown history gave, in words (`dayNoteTexts`).
+    QStringList shownNotes_;
     QString logFolder_;
     QString deviceSerial_;
     // The live run's pump-downs, cut as its readings come (a step each);
@@ -135,6 +140,7 @@ private:
     QPushButton* btnWholeHistory_ = nullptr;
     QCheckBox* cbLogAxis_ = nullptr;
     QPushButton* btnOpenLog_ = nullptr;
+    QPushButton* btnOpenHistory_ = nullptr;
     QPushButton* btnSavePicture_ = nullptr;
     QPushButton* btnLive_ = nullptr;
     QPushButton* btnCancelLoad_ = nullptr;
