@@ -56,6 +56,8 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& folder,
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel)) {
     setObjectName(QStringLiteral("HistoryDialog"));
     setWindowTitle(QStringLiteral("Open station history"));
+    // Room for a folder's path.
+    setMinimumWidth(520);
     auto* btnBrowse = named<QPushButton>("btnBrowse", QStringLiteral("&Browse\u2026"));
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(leFolder_, 1);
@@ -152,8 +154,10 @@ void HistoryDialog::showSerials(const std::vector<SerialDays>& serials) {
                            serial);
     }
     cbSerial_->setCurrentIndex(firstOffered(serials, preferredSerial_));
-    lbFolder_->setText(serials.empty() ? QStringLiteral("No daily logs in this folder")
-                                       : QStringLiteral("Daily logs of %1 monitors").arg(serials.size()));
+    lbFolder_->setText(serials.empty()       ? QStringLiteral("No daily logs in this folder")
+                       : serials.size() == 1 ? QStringLiteral("Daily logs of 1 monitor")
+                                             : QStringLiteral("Daily logs of %1 monitors")
+                                                   .arg(serials.size()));
     check();
 }
 

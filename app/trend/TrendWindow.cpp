@@ -131,6 +131,12 @@ void TrendWindow::build() {
     // A long file name must not widen the window past the screen's edge.
     lbSource_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
+    // What the days of a history gave; as long as it needs, so it wraps.
+    lbNotes_ = new QLabel(this);
+    lbNotes_->setObjectName(QStringLiteral("lbNotes"));
+    lbNotes_->setWordWrap(true);
+    lbNotes_->setVisible(false);
+
     auto* bar = new QHBoxLayout;
     bar->addWidget(cbLogAxis_);
     bar->addWidget(lbSource_, 1);
@@ -144,6 +150,7 @@ void TrendWindow::build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(tabs_, 1);
+    layout->addWidget(lbNotes_);
     layout->addLayout(bar);
 
     connect(cbLogAxis_, &QCheckBox::clicked, this, [this] { cbLogAxisClick(); });
@@ -271,10 +278,10 @@ void TrendWindow::redraw() {
         text += QStringLiteral("; the run of %1").arg(runStartText(span->first));
     if (!live && shownCutLine_ > 0)
         text += QStringLiteral("; line %1 cut short, not shown").arg(shownCutLine_);
-    const QStringList notes = live ? QStringList() : shownNotes_;
-    if (!notes.isEmpty()) text += QStringLiteral("; ") + notes.join(QStringLiteral("; "));
     lbSource_->setText(text);
-    lbSource_->setToolTip(notes.join(QLatin1Char('\n')));
+    const QStringList notes = live ? QStringList() : shownNotes_;
+    lbNotes_->setText(notes.join(QStringLiteral("; ")));
+    lbNotes_->setVisible(!notes.isEmpty());
 }
 
 void TrendWindow::cbLogAxisClick() {

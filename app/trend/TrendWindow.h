@@ -146,6 +146,7 @@ private:
     QPushButton* btnCancelLoad_ = nullptr;
     QProgressBar* pbLoading_ = nullptr;
     QLabel* lbSource_ = nullptr;
+    QLabel* lbNotes_ = nullptr;
 };
 
 }  // namespace pravolix
