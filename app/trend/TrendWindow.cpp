@@ -120,6 +120,9 @@ void TrendWindow::build() {
     tabs_->addTab(chart_, QStringLiteral("&Time"));
     tabs_->addTab(runsView_, QStringLiteral("&Runs"));
     tabs_->setTabToolTip(1, QStringLiteral("Every pump-down laid over its baseline"));
+    // Beside the tabs, so the row of buttons below stays narrow enough for
+    // the window to fit beside the main window on a small screen.
+    tabs_->setCornerWidget(cbLogAxis_, Qt::TopRightCorner);
     btnCancelLoad_ = button(this, "btnCancelLoad", QStringLiteral("&Cancel"));
     btnCancelLoad_->setToolTip(QStringLiteral("Stop opening the log; the view stays as it is"));
     pbLoading_ = new QProgressBar(this);
@@ -138,7 +141,6 @@ void TrendWindow::build() {
     lbNotes_->setVisible(false);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(cbLogAxis_);
     bar->addWidget(lbSource_, 1);
     bar->addWidget(pbLoading_);
     bar->addWidget(btnCancelLoad_);
