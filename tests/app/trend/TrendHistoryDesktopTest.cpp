@@ -142,7 +142,9 @@ struct DialogSeen {
 void driveHistoryDialog(QTimer& timer, const QString& folder, DialogSeen& seen) {
     QObject::connect(&timer, &QTimer::timeout, [&timer, folder, &seen] {
         auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isActiveWindow()) return;
+        // Shown is enough: its keys and clicks go to its widgets, so a
+        // window manager slow to activate it cannot hold the test.
+        if (!dialog || !dialog->isVisible()) return;
         timer.stop();
         auto* leFolder = child<QLineEdit>(dialog, "leFolder");
         auto* serials = child<QComboBox>(dialog, "cbSerial");
