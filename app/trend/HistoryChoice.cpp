@@ -31,9 +31,9 @@ int firstOffered(const std::vector<SerialDays>& serials, const QString& preferre
     if (serials.empty()) return -1;
     for (std::size_t i = 0; i < serials.size(); ++i)
         if (QString::fromStdString(serials[i].serial) == preferred) return static_cast<int>(i);
-    const auto latest = std::max_element(
-        serials.begin(), serials.end(),
-        [](const SerialDays& a, const SerialDays& b) { return a.last < b.last; });
+    const auto latest =
+        std::max_element(serials.begin(), serials.end(),
+                         [](const SerialDays& a, const SerialDays& b) { return a.last < b.last; });
     return static_cast<int>(latest - serials.begin());
 }
 
@@ -54,11 +54,11 @@ QStringList dayNoteTexts(const std::vector<DayNote>& days) {
             continue;
         }
         if (note.skippedLines > 0) {
-            QString text = note.skippedLines == 1
-                               ? QStringLiteral("1 line skipped in %1").arg(day)
-                               : QStringLiteral("%1 lines skipped in %2").arg(note.skippedLines).arg(day);
-            if (note.cutLine > 0)
-                text += QStringLiteral(" (line %1 cut short)").arg(note.cutLine);
+            QString text =
+                note.skippedLines == 1
+                    ? QStringLiteral("1 line skipped in %1").arg(day)
+                    : QStringLiteral("%1 lines skipped in %2").arg(note.skippedLines).arg(day);
+            if (note.cutLine > 0) text += QStringLiteral(" (line %1 cut short)").arg(note.cutLine);
             texts << text;
         }
         if (!note.problem.empty())

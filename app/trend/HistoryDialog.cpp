@@ -35,9 +35,8 @@ std::shared_ptr<const HistorySource> folderHistory(const QString& folder) {
     return std::make_shared<FolderHistory>(folder);
 }
 
-HistoryDialog::HistoryDialog(QWidget* parent, const QString& folder,
-                             const QString& preferredSerial, const QDate& today,
-                             HistorySourceOf sourceOf)
+HistoryDialog::HistoryDialog(QWidget* parent, const QString& folder, const QString& preferredSerial,
+                             const QDate& today, HistorySourceOf sourceOf)
     : QDialog(parent),
       sourceOf_(std::move(sourceOf)),
       preferredSerial_(preferredSerial),
@@ -154,10 +153,10 @@ void HistoryDialog::showSerials(const std::vector<SerialDays>& serials) {
                            serial);
     }
     cbSerial_->setCurrentIndex(firstOffered(serials, preferredSerial_));
-    lbFolder_->setText(serials.empty()       ? QStringLiteral("No daily logs in this folder")
-                       : serials.size() == 1 ? QStringLiteral("Daily logs of 1 monitor")
-                                             : QStringLiteral("Daily logs of %1 monitors")
-                                                   .arg(serials.size()));
+    QString found = QStringLiteral("No daily logs in this folder");
+    if (serials.size() == 1) found = QStringLiteral("Daily logs of 1 monitor");
+    if (serials.size() > 1) found = QStringLiteral("Daily logs of %1 monitors").arg(serials.size());
+    lbFolder_->setText(found);
     check();
 }
 

@@ -108,7 +108,8 @@ void TrendWindow::build() {
                        "on its bottom edge, at 0.1 mm Hg"));
     btnOpenLog_ = button(this, "btnOpenLog", QStringLiteral("&Open log\u2026"));
     btnOpenHistory_ = button(this, "btnOpenHistory", QStringLiteral("Open &history\u2026"));
-    btnOpenHistory_->setToolTip(QStringLiteral("A monitor's daily logs over a span of days, as one"));
+    btnOpenHistory_->setToolTip(
+        QStringLiteral("A monitor's daily logs over a span of days, as one"));
     btnSavePicture_ = button(this, "btnSavePicture", QStringLiteral("&Save picture\u2026"));
     btnLive_ = button(this, "btnLive", QStringLiteral("&Back to live"));
     btnLive_->setEnabled(false);

@@ -80,11 +80,10 @@ std::vector<SerialDays> serialsAmong(const std::vector<std::string>& fileNames) 
 
 std::vector<SerialDays> serialsInFolder(const std::string& folder) {
     const QDir dir(folder.empty() ? QDir::currentPath() : QString::fromStdString(folder));
-    const QString pattern = QString::fromLatin1(kLogFilePrefix.data(),
-                                                static_cast<qsizetype>(kLogFilePrefix.size())) +
-                            QStringLiteral("*") +
-                            QString::fromLatin1(kDailySuffix.data(),
-                                                static_cast<qsizetype>(kDailySuffix.size()));
+    const QString pattern =
+        QString::fromLatin1(kLogFilePrefix.data(), static_cast<qsizetype>(kLogFilePrefix.size())) +
+        QStringLiteral("*") +
+        QString::fromLatin1(kDailySuffix.data(), static_cast<qsizetype>(kDailySuffix.size()));
     std::vector<std::string> names;
     for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Readable))
         names.push_back(name.toStdString());

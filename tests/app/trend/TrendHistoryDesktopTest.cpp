@@ -184,8 +184,7 @@ TEST(TrendHistoryDesktop, AWeekOfDailyLogsThroughTheDialogAsOneSeriesWithItsRuns
     TrendWindow window(store, boxes,
                        {[](QWidget*, const QString&) { return QString(); },
                         [&](QWidget*, const QString&) { return picture; }},
-                       ReadingHistory(),
-                       [] { return QDateTime(kLastDay, QTime(21, 0)); });
+                       ReadingHistory(), [] { return QDateTime(kLastDay, QTime(21, 0)); });
     window.setWarningLevel(kWarningLevel);
     window.setLogFolder(QString::fromStdString(windowFolder.path()));
     window.resize(1100, 720);

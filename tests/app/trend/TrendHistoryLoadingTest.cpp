@@ -124,8 +124,9 @@ protected:
                          [this](const std::shared_ptr<OpenedLog>& log) { loaded.push_back(log); });
         QObject::connect(&loader, &LogLoader::failed,
                          [this](const QString& message) { failed.push_back(message); });
-        QObject::connect(&loader, &LogLoader::progressed,
-                         [this](qint64 read, qint64 total) { progressed.emplace_back(read, total); });
+        QObject::connect(&loader, &LogLoader::progressed, [this](qint64 read, qint64 total) {
+            progressed.emplace_back(read, total);
+        });
     }
 
     LogLoader loader;
