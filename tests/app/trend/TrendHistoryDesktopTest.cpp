@@ -248,7 +248,10 @@ TEST(TrendHistoryDesktop, AWeekOfDailyLogsThroughTheDialogAsOneSeriesWithItsRuns
     QStringList verdicts;
     for (int row = 0; row < model.rowCount(); ++row)
         verdicts << model.data(model.index(row, RunTableModel::Verdict)).toString();
-    EXPECT_EQ(verdicts.count("slow"), 1) << verdicts.join(", ").toStdString();
+    ASSERT_EQ(verdicts.count("slow"), 1) << verdicts.join(", ").toStdString();
+    const pravolix::Run& slow = model.runs().runs[model.runAt(verdicts.indexOf("slow"))];
+    EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(shown.at(slow.first).position).date(), kForeignDay)
+        << "the slow pump's day";
     EXPECT_GT(view->chart()->bandHigh().size(), 100);
     EXPECT_EQ(view->chart()->slowCurves(), 1);
     QTest::qWait(300);
