@@ -27,9 +27,13 @@ struct ReadOutcome {
 
 struct ReadFigures {
     ReadOutcome outcome;
+    // Medians, and the least of the runs: on a shared machine the least
+    // is the one the others disturbed least.
     double readSeconds = 0;
+    double readLeast = 0;
     double readCpu = 0;
     double catSeconds = 0;
+    double catLeast = 0;
     double catCpu = 0;
     // The largest growth of the peak resident memory over a read, from
     // the memory resident before it: the history, the read's buffers and
@@ -65,7 +69,7 @@ inline bool measureRead(const std::string& files, const std::function<ReadOutcom
         return std::chrono::duration<double>(Clock::now() - t0).count();
     };
     const std::string cat = "cat " + files + " > /dev/null";
-    if (std::system(cat.c_str()) != 0) return false;
+    if (runs < 1 || std::system(cat.c_str()) != 0) return false;
     figures.outcome = read();
     std::vector<double> catSeconds, catCpu, readSeconds, readCpu;
     for (int run = 0; run < runs; ++run) {
@@ -86,6 +90,8 @@ inline bool measureRead(const std::string& files, const std::function<ReadOutcom
         figures.peakGrowthKiB = std::max(figures.peakGrowthKiB, peakResidentKiB() - resident);
     }
     figures.readSeconds = detail::median(readSeconds);
+    figures.readLeast = *std::min_element(readSeconds.begin(), readSeconds.end());
+    figures.catLeast = *std::min_element(catSeconds.begin(), catSeconds.end());
     figures.readCpu = detail::median(readCpu);
     figures.catSeconds = detail::median(catSeconds);
     figures.catCpu = detail::median(catCpu);

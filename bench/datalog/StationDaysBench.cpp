@@ -8,16 +8,18 @@
 // /dev/null (medians, ReadFigures.h), with the bytes it holds a reading and
 // the target beside each figure.
 //
-//   bench_station_days [RUNS [CASE,...]]    CASE: month1000, month100, log200
+//   bench_station_days [RUNS [CASE,... [FOLDER]]]    CASE: month1000, month100, log200
+//
+// Given a FOLDER, the logs are written into it, one folder a case, and kept
+// for the next run, which reads them again (to compare two builds).
 #include <sys/statvfs.h>
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
+#include <utility>
 #include <functional>
 #include <string>
 
@@ -51,8 +53,9 @@ struct Case {
     const char* title;
     std::size_t readings;
     Targets targets;
-    // Writes the logs; returns their bytes and the pattern cat is given.
-    std::function<std::size_t(const std::string& folder, std::string& files)> write;
+    std::function<void(const std::string& folder)> write;
+    // What cat is given: a shell pattern.
+    std::function<std::string(const std::string& folder)> files;
     std::function<ReadOutcome(const std::string& folder)> read;
 };
 
@@ -70,9 +73,11 @@ Case month(const char* name, const char* title, std::int64_t stepMs, Targets tar
     const std::int64_t until = QDateTime(last.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
     const auto readings = static_cast<std::size_t>((until - from) / stepMs);
     return {name, title, readings, targets,
-            [=](const std::string& folder, std::string& files) {
-                files = folder + "/" + std::string(pravolix::kLogFilePrefix) + kSerial + "_*.txt";
-                return pravolix::test::writeDailyLogs(folder, kSerial, from, until, stepMs);
+            [=](const std::string& folder) {
+                pravolix::test::writeDailyLogs(folder, kSerial, from, until, stepMs);
+            },
+            [](const std::string& folder) {
+                return folder + "/" + std::string(pravolix::kLogFilePrefix) + kSerial + "_*.txt";
             },
             [=](const std::string& folder) {
                 const pravolix::StationDaysQuery query{
@@ -86,11 +91,10 @@ Case singleLog(Targets targets) {
     constexpr std::size_t kReadings = 8000000;
     const std::string name = pravolix::test::longDataLogName();
     return {"log200", "a single log at one reading a second", kReadings, targets,
-            [=](const std::string& folder, std::string& files) {
-                files = folder + "/" + name;
-                pravolix::test::writeLongDataLog(files, kReadings);
-                return static_cast<std::size_t>(QFileInfo(QString::fromStdString(files)).size());
+            [=](const std::string& folder) {
+                pravolix::test::writeLongDataLog(folder + "/" + name, kReadings);
             },
+            [=](const std::string& folder) { return folder + "/" + name; },
             [=](const std::string& folder) {
                 const auto log = pravolix::loadDataLogFile(
                     QString::fromStdString(folder + "/" + name), kWarningLevel, {});
@@ -100,20 +104,21 @@ Case singleLog(Targets targets) {
 
 const char* verdict(bool met) { return met ? "met" : "NOT met"; }
 
-void print(const Case& c, int files, std::size_t bytes, const ReadFigures& f, int runs) {
+void print(const Case& c, int files, std::uintmax_t bytes, const ReadFigures& f, int runs) {
     const double megabytes = static_cast<double>(bytes) / 1e6;
     const auto readings = static_cast<double>(f.outcome.readings);
     const double readSpeed = megabytes / f.readSeconds;
     std::printf("%s: %s, %d file%s, %.1f MB, %zu readings (medians of %d)\n", c.name, c.title,
                 files, files == 1 ? "" : "s", megabytes, f.outcome.readings, runs);
-    std::printf("  read    %7.3f s  %5.0f MB/s  CPU %.3f s    target <= %.3f s", f.readSeconds,
-                readSpeed, f.readCpu, c.targets.seconds);
+    std::printf("  read    %6.3f s (least %6.3f)  %5.0f MB/s  CPU %.3f s    target <= %.3f s",
+                f.readSeconds, f.readLeast, readSpeed, f.readCpu, c.targets.seconds);
     if (c.targets.megabytesPerSecond > 0)
         std::printf(", >= %.0f MB/s", c.targets.megabytesPerSecond);
     std::printf(": %s\n", verdict(f.readSeconds <= c.targets.seconds &&
                                   readSpeed >= c.targets.megabytesPerSecond));
-    std::printf("  cat     %7.3f s  %5.0f MB/s  CPU %.3f s    the read takes %.1f times cat's time\n",
-                f.catSeconds, megabytes / f.catSeconds, f.catCpu, f.readSeconds / f.catSeconds);
+    std::printf("  cat     %6.3f s (least %6.3f)  %5.0f MB/s  CPU %.3f s    read / cat %.1f\n",
+                f.catSeconds, f.catLeast, megabytes / f.catSeconds, f.catCpu,
+                f.readSeconds / f.catSeconds);
     const double held = static_cast<double>(f.outcome.bytesHeld) / readings;
     const double peak = static_cast<double>(f.peakGrowthKiB) * 1024.0 / readings;
     std::printf("  memory  %.2f bytes a reading held, %.2f of peak resident growth", held, peak);
@@ -123,24 +128,38 @@ void print(const Case& c, int files, std::size_t bytes, const ReadFigures& f, in
     std::printf("\n");
 }
 
-// Writes, reads and removes one case's logs; false when it could not be measured.
-bool run(const Case& c, int runs) {
-    const pravolix::test::TempDir folder;
-    const double needed = static_cast<double>(c.readings) * kRecordBytes / 1e6 * 1.1;
-    const double free = megabytesFree(folder.path());
-    if (free < needed) {
-        std::printf("%s: not run, %.0f MB free in %s, it needs %.0f MB\n", c.name, free,
-                    folder.path().c_str(), needed);
-        return false;
+// The files of a folder and their bytes.
+std::pair<int, std::uintmax_t> filesIn(const std::string& folder) {
+    std::pair<int, std::uintmax_t> found{0, 0};
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        ++found.first;
+        found.second += file.file_size();
     }
-    std::string files;
-    const std::size_t bytes = c.write(folder.path(), files);
-    const auto count = std::distance(std::filesystem::directory_iterator(folder.path()),
-                                     std::filesystem::directory_iterator());
+    return found;
+}
+
+// Writes, reads and removes one case's logs; false when it could not be
+// measured. Given a folder to keep them in, writes them there only once.
+bool run(const Case& c, int runs, const std::string& keep) {
+    const pravolix::test::TempDir temporary;
+    const std::string folder = keep.empty() ? temporary.path() : keep + "/" + c.name;
+    std::filesystem::create_directories(folder);
+    if (filesIn(folder).first == 0) {
+        const double needed = static_cast<double>(c.readings) * kRecordBytes / 1e6 * 1.1;
+        const double free = megabytesFree(folder);
+        if (free < needed) {
+            std::printf("%s: not run, %.0f MB free in %s, it needs %.0f MB\n", c.name, free,
+                        folder.c_str(), needed);
+            return false;
+        }
+        c.write(folder);
+    }
+    const auto [count, bytes] = filesIn(folder);
     ReadFigures figures;
-    if (!pravolix::bench::measureRead(files, [&] { return c.read(folder.path()); }, runs, figures))
+    if (!pravolix::bench::measureRead(c.files(folder), [&] { return c.read(folder); }, runs,
+                                      figures))
         return false;
-    print(c, static_cast<int>(count), bytes, figures, runs);
+    print(c, count, bytes, figures, runs);
     return figures.outcome.readings > 0;
 }
 
@@ -149,6 +168,7 @@ bool run(const Case& c, int runs) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
     const std::string wanted = argc > 2 ? argv[2] : "month1000,month100,log200";
+    const std::string keep = argc > 3 ? argv[3] : "";
     const Case cases[] = {
         month("month1000", "a month of one station at Interval 1000", 1000, {0.3, 0, 0}),
         month("month100", "a month of one station at Interval 100", 100, {1.5, 8, 0}),
@@ -157,6 +177,6 @@ int main(int argc, char** argv) {
     bool all = true;
     for (const Case& c : cases)
         if (("," + wanted + ",").find(std::string(",") + c.name + ",") != std::string::npos)
-            all = run(c, runs) && all;
+            all = run(c, runs, keep) && all;
     return all ? 0 : 1;
 }
