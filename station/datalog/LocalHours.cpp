@@ -51,8 +51,8 @@ LogStamp stampOfWallClock(std::int64_t wallMSecs) {
 
 }  // namespace
 
-std::optional<std::int64_t> LocalHours::toMSecsOfNewHour(int year, int month, int day, int hour,
-                                                         int minute, int second) {
+bool LocalHours::toMSecsOfNewHour(int year, int month, int day, int hour, int minute, int second,
+                                  std::int64_t& moment) {
     const std::int64_t key = keyOf(year, month, day, hour);
     if (key != key_) {
         key_ = key;
@@ -85,11 +85,11 @@ std::optional<std::int64_t> LocalHours::toMSecsOfNewHour(int year, int month, in
             if (held_[0] == Held::Never && held_[1] == Held::Whole) evenOffset_ = offsets_[1];
         }
     }
-    if (!valid_) return std::nullopt;
+    if (!valid_) return false;
     const std::int64_t wall = wallHour_ + minute * 60000 + second * 1000;
-    const std::int64_t moment = evenOffset_ ? wall - *evenOffset_ : resolve(wall);
+    moment = evenOffset_ ? wall - *evenOffset_ : resolve(wall);
     last_ = moment;
-    return moment;
+    return true;
 }
 
 std::int64_t LocalHours::resolve(std::int64_t wall) {

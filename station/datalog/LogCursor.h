@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,7 +50,7 @@ public:
     };
     // Inline: a long log is millions of records, nearly all of them with
     // their room in the buffer and a date and time.
-    bool takeRecord(std::optional<char> separator, Record& record) {
+    [[gnu::always_inline]] bool takeRecord(std::optional<char> separator, Record& record) {
         if (!separator || end_ - pos_ < kRecordRoom) return takeRecordNearEnd(separator, record);
         const char* p = buffer_.data() + pos_;
         if (!stampAt(p, *separator, record) || !valueAt(p, record)) return false;
@@ -79,15 +80,30 @@ private:
         return tens <= 9 && ones <= 9;
     }
     // The date and time, "dd.mm.yyyy" `sep` "hh" t "mm" t "ss" `sep`, t any
-    // byte but a digit.
-    static bool stampAt(const char*& p, char sep, Record& record) {
-        int century = 0, year = 0;
-        if (!twoDigits(p, 0, record.day) || p[2] != '.' || !twoDigits(p, 3, record.month) ||
-            p[5] != '.' || !twoDigits(p, 6, century) || !twoDigits(p, 8, year) || p[10] != sep ||
-            !twoDigits(p, 11, record.hour) || isDigit(p[13]) || !twoDigits(p, 14, record.minute) ||
-            p[16] != p[13] || !twoDigits(p, 17, record.second) || p[19] != sep)
+    // byte but a digit. The date and hour are the same bytes as the last
+    // record's for an hour of lines: they are compared, not read again.
+    [[gnu::always_inline]] bool stampAt(const char*& p, char sep, Record& record) {
+        std::uint64_t head = 0, tail = 0;
+        std::memcpy(&head, p, sizeof head);
+        std::memcpy(&tail, p + kHourText - sizeof tail, sizeof tail);
+        if (head != hourHead_ || tail != hourTail_ || !hourKnown_) {
+            int day = 0, month = 0, century = 0, year = 0, hour = 0;
+            if (!twoDigits(p, 0, day) || p[2] != '.' || !twoDigits(p, 3, month) || p[5] != '.' ||
+                !twoDigits(p, 6, century) || !twoDigits(p, 8, year) || p[10] != sep ||
+                !twoDigits(p, 11, hour))
+                return false;
+            hour_ = {day, month, century * 100 + year, hour};
+            hourHead_ = head;
+            hourTail_ = tail;
+            hourKnown_ = true;
+        }
+        record.day = hour_.day;
+        record.month = hour_.month;
+        record.year = hour_.year;
+        record.hour = hour_.hour;
+        if (isDigit(p[13]) || !twoDigits(p, 14, record.minute) || p[16] != p[13] ||
+            !twoDigits(p, 17, record.second) || p[19] != sep)
             return false;
-        record.year = century * 100 + year;
         p += 20;
         return true;
     }
@@ -95,10 +111,11 @@ private:
     static bool valueAt(const char*& p, Record& record) {
         const bool negative = *p == '-';
         p += negative ? 1 : 0;
-        int value = 0;
-        int count = 0;
-        for (; count < 4 && isDigit(*p); ++count) value = value * 10 + (*p++ - '0');
-        if (count == 0 || value > (negative ? 99 : VacuumRule::kHighestReading)) return false;
+        // Up to four digits, unrolled: most readings have three.
+        if (!isDigit(p[0])) return false;
+        int value = *p++ - '0';
+        for (int more = 0; more < 3 && isDigit(*p); ++more) value = value * 10 + (*p++ - '0');
+        if (value > (negative ? 99 : VacuumRule::kHighestReading)) return false;
         record.value = negative ? -value : value;
         if (*p == '\n') {
             ++p;
@@ -111,6 +128,17 @@ private:
 
     bool takeRecordNearEnd(std::optional<char> separator, Record& record);
     void fill();
+
+    // The date and hour of the last record read at fixed places, its
+    // text ("dd.mm.yyyy" separator "hh") as two words that overlap.
+    static constexpr std::size_t kHourText = 13;
+    struct Hour {
+        int day = 0, month = 0, year = 0, hour = 0;
+    };
+    Hour hour_;
+    std::uint64_t hourHead_ = 0;
+    std::uint64_t hourTail_ = 0;
+    bool hourKnown_ = false;
 
     const LogSource& source_;
     const LogProgress& progress_;
