@@ -77,6 +77,20 @@ TEST(ReadingHistory, ASecondsReadingsAreSpreadOverItAcrossABlocksEnd) {
     EXPECT_EQ(history.at(first + 4).position, second + 1000) << "appended after the spread";
 }
 
+TEST(ReadingHistory, ASecondsReadingsAreSpreadAtStepsRoundedDown) {
+    const std::int64_t second = 1706707501000;
+    const std::vector<std::vector<std::int64_t>> table = {
+        {0, 333, 666}, {0, 142, 285, 428, 571, 714, 857}};
+    for (const auto& steps : table) {
+        ReadingHistory history;
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            history.append(second, 500, State::VacuumOk);
+        history.spreadLast(steps.size(), second);
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(history.at(i).position - second, steps[i]) << steps.size() << " " << i;
+    }
+}
+
 // Each column of the reduction must show every minimum and maximum of its readings.
 TEST(ColumnReduction, ASingleSpikeAmongAMillionReadingsIsKept) {
     ReadingHistory history;
