@@ -111,7 +111,7 @@ private:
     static bool valueAt(const char*& p, Record& record) {
         const bool negative = *p == '-';
         p += negative ? 1 : 0;
-        // Up to four digits, unrolled: most readings have three.
+        // One digit, then up to three more.
         if (!isDigit(p[0])) return false;
         int value = *p++ - '0';
         for (int more = 0; more < 3 && isDigit(*p); ++more) value = value * 10 + (*p++ - '0');
