@@ -16,13 +16,27 @@ inline double cpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Resident memory now, or -1 when /proc cannot tell.
-inline long residentKiB() {
+// A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:"), or -1 when /proc cannot tell.
+inline long statusKiB(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
     return -1;
+}
+
+// Resident memory now, or -1 when /proc cannot tell.
+inline long residentKiB() { return statusKiB("VmRSS:"); }
+
+// The peak resident memory since the process began or since the last resetPeakResident.
+inline long peakResidentKiB() { return statusKiB("VmHWM:"); }
+
+// Starts the peak over from the resident memory now (Linux 4.0 and later).
+inline bool resetPeakResident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
 }
 
 }  // namespace pravolix::bench

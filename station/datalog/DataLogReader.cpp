@@ -61,7 +61,8 @@ public:
     void add(std::int64_t second, int value) {
         if (second < options_.from || second > options_.until - 1000) return;
         if (count_ > 0 && second != second_) {
-            history_.spreadLast(count_, second_);
+            // One reading a second needs no spreading (most logs at Interval 1000).
+            if (count_ > 1) history_.spreadLast(count_, second_);
             // A clock set back is a break.
             gapBefore_ = second < second_;
             count_ = 0;
@@ -113,14 +114,14 @@ bool readRecords(LogCursor& cursor, std::optional<char> separator, ReadingHistor
                            VacuumRule::loggedState(record.value, warningLevel));
             continue;
         }
-        const auto time = hours.toMSecs(record.year, record.month, record.day, record.hour,
-                                        record.minute, record.second);
-        if (!time) {
+        std::int64_t time = 0;
+        if (!hours.toMSecs(record.year, record.month, record.day, record.hour, record.minute,
+                           record.second, time)) {
             if (!options.skipForeignLines) refuse(cursor, "a reading", line);
             ++notes.skippedLines;
             continue;
         }
-        timed.add(*time, record.value);
+        timed.add(time, record.value);
     }
     if (separator) timed.finish();
     return true;

@@ -51,10 +51,9 @@ LogStamp stampOfWallClock(std::int64_t wallMSecs) {
 
 }  // namespace
 
-std::optional<std::int64_t> LocalHours::toMSecs(int year, int month, int day, int hour, int minute,
-                                                int second) {
-    if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    const std::int64_t key = ((std::int64_t{year} * 100 + month) * 100 + day) * 100 + hour;
+bool LocalHours::toMSecsOfNewHour(int year, int month, int day, int hour, int minute, int second,
+                                  std::int64_t& moment) {
+    const std::int64_t key = keyOf(year, month, day, hour);
     if (key != key_) {
         key_ = key;
         const QDate date(year, month, day);
@@ -68,6 +67,12 @@ std::optional<std::int64_t> LocalHours::toMSecs(int year, int month, int day, in
             offsetBefore_ = offsets_[0];
             if (offsets_[1] > offsets_[0]) std::swap(offsets_[0], offsets_[1]);
             for (int i = 0; i < 2; ++i) {
+                // The same offset on both sides: the same answer, without asking again
+                // (each ask reads the time zone's file state).
+                if (i == 1 && offsets_[1] == offsets_[0]) {
+                    held_[1] = held_[0];
+                    break;
+                }
                 const bool atStart = offsetAt(wallHour_ - offsets_[i]) == offsets_[i];
                 const bool atEnd = offsetAt(wallHour_ + kHour - 1 - offsets_[i]) == offsets_[i];
                 held_[i] = atStart && atEnd   ? Held::Whole
@@ -80,11 +85,11 @@ std::optional<std::int64_t> LocalHours::toMSecs(int year, int month, int day, in
             if (held_[0] == Held::Never && held_[1] == Held::Whole) evenOffset_ = offsets_[1];
         }
     }
-    if (!valid_) return std::nullopt;
+    if (!valid_) return false;
     const std::int64_t wall = wallHour_ + minute * 60000 + second * 1000;
-    const std::int64_t moment = evenOffset_ ? wall - *evenOffset_ : resolve(wall);
+    moment = evenOffset_ ? wall - *evenOffset_ : resolve(wall);
     last_ = moment;
-    return moment;
+    return true;
 }
 
 std::int64_t LocalHours::resolve(std::int64_t wall) {

@@ -16,15 +16,29 @@ namespace pravolix {
 // neither folded onto the other nor put before it.
 class LocalHours {
 public:
-    // Empty for a date or time that does not exist. Asked in the log's order:
-    // a local time lived twice is the earliest moment not before the last
-    // one given, or the later of the two.
-    std::optional<std::int64_t> toMSecs(int year, int month, int day, int hour, int minute,
-                                        int second);
+    // Into `moment`; false for a date or time that does not exist. Asked in
+    // the log's order: a local time lived twice is the earliest moment not
+    // before the last one given, or the later of the two. Inline for the
+    // lines of an hour already looked at with one offset throughout; no
+    // optional, whose two parts cost a stall when read back as one.
+    bool toMSecs(int year, int month, int day, int hour, int minute, int second,
+                 std::int64_t& moment) {
+        if (hour > 23 || minute > 59 || second > 59) return false;
+        if (keyOf(year, month, day, hour) != key_ || !valid_ || !evenOffset_)
+            return toMSecsOfNewHour(year, month, day, hour, minute, second, moment);
+        moment = wallHour_ + minute * 60000 + second * 1000 - *evenOffset_;
+        last_ = moment;
+        return true;
+    }
     // The local date and time of a moment.
     LogStamp stampOf(std::int64_t msecsSinceEpoch);
 
 private:
+    static std::int64_t keyOf(int year, int month, int day, int hour) {
+        return ((std::int64_t{year} * 100 + month) * 100 + day) * 100 + hour;
+    }
+    bool toMSecsOfNewHour(int year, int month, int day, int hour, int minute, int second,
+                          std::int64_t& moment);
     // The moment of a wall-clock time given as ms from 1970-01-01 00:00 local.
     std::int64_t resolve(std::int64_t wall);
 

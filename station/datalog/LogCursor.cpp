@@ -27,8 +27,6 @@ bool byte(const char*& p, const char* end, char wanted) {
     return true;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 LogCursor::LogCursor(const LogSource& source, const LogProgress& progress, std::size_t buffer)
@@ -96,7 +94,7 @@ bool LogCursor::takeLineEnd() {
     return false;
 }
 
-bool LogCursor::takeRecord(std::optional<char> separator, Record& record) {
+bool LogCursor::takeRecordNearEnd(std::optional<char> separator, Record& record) {
     const char* p = buffer_.data() + pos_;
     const char* const end = buffer_.data() + end_;
     if (separator) {

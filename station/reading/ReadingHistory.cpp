@@ -1,24 +1,36 @@
 #include "ReadingHistory.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace pravolix {
+
 namespace {
 
-// Room left in a block's offsets for spreadLast to move a reading forward.
-constexpr std::int64_t kSpreadRoom = 999;
+// A history that has filled a block is a long one (a log read back): its
+// next blocks are made resident at once, in one call, rather than page by
+// page as they are written, each page a fault (costly in a virtual machine).
+void populate(void* block, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+    const auto to = (reinterpret_cast<std::uintptr_t>(block) + size) / page * page;
+    // Advice only: where the kernel cannot, the pages come as they are written.
+    if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
 
 }  // namespace
 
-ReadingHistory::Block& ReadingHistory::blockFor(std::int64_t position) {
-    if (!blocks_.empty()) {
-        Block& block = *blocks_.back();
-        const std::size_t used = size_ - firsts_.back();
-        if (used < kBlockSize &&
-            position - block.start <= std::numeric_limits<std::uint32_t>::max() - kSpreadRoom)
-            return block;
-    }
+void ReadingHistory::appendInNewBlock(std::int64_t position, int value, ReadingState state,
+                                      bool gapBefore) {
     if (blocks_.empty()) {
         // Room for 8 million readings (9 days at Interval 100) before the index grows.
         blocks_.reserve(128);
@@ -26,21 +38,10 @@ ReadingHistory::Block& ReadingHistory::blockFor(std::int64_t position) {
     }
     // Left uninitialised: only the slots below size_ are ever read.
     blocks_.push_back(std::unique_ptr<Block>(new Block));
+    if (blocks_.size() > 1) populate(blocks_.back().get(), sizeof(Block));
     firsts_.push_back(size_);
     blocks_.back()->start = position;
-    return *blocks_.back();
-}
-
-void ReadingHistory::append(std::int64_t position, int value, ReadingState state, bool gapBefore) {
-    if (size_ > 0 && position < last_) position = last_;
-    Block& block = blockFor(position);
-    const std::size_t slot = size_ - firsts_.back();
-    block.offsets[slot] = static_cast<std::uint32_t>(position - block.start);
-    block.values[slot] = static_cast<std::int16_t>(value);
-    block.states[slot] =
-        static_cast<std::uint8_t>(static_cast<std::uint8_t>(state) | (gapBefore ? kGapBit : 0));
-    last_ = position;
-    ++size_;
+    append(position, value, state, gapBefore);
 }
 
 ReadingHistory::Block& ReadingHistory::blockAt(std::size_t index, std::size_t& slot) {
@@ -52,10 +53,13 @@ ReadingHistory::Block& ReadingHistory::blockAt(std::size_t index, std::size_t& s
 void ReadingHistory::spreadLast(std::size_t count, std::int64_t second) {
     if (count < 2 || count > size_) return;
     const std::size_t first = size_ - count;
-    std::size_t slot = 0;
     std::int64_t previous = 0;
+    // Most often all of them lie in the last block: it is looked up once.
+    std::size_t b = blockOf(first);
     for (std::size_t i = first; i < size_; ++i) {
-        Block& block = blockAt(i, slot);
+        while (b + 1 < firsts_.size() && i >= firsts_[b + 1]) ++b;
+        Block& block = *blocks_[b];
+        const std::size_t slot = i - firsts_[b];
         const auto step =
             static_cast<std::int64_t>(i - first) * 1000 / static_cast<std::int64_t>(count);
         const std::int64_t position =
@@ -69,8 +73,7 @@ void ReadingHistory::spreadLast(std::size_t count, std::int64_t second) {
 void ReadingHistory::setGapBefore(std::size_t index, bool gap) {
     std::size_t slot = 0;
     Block& block = blockAt(index, slot);
-    block.states[slot] =
-        static_cast<std::uint8_t>((block.states[slot] & kStateBits) | (gap ? kGapBit : 0));
+    block.states[slot] = flagsOf(static_cast<ReadingState>(block.states[slot] & kStateBits), gap);
 }
 
 void ReadingHistory::clear() {

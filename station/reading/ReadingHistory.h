@@ -32,8 +32,24 @@ public:
     explicit ReadingHistory(bool timed = true) : timed_(timed) {}
 
     // A position before the last one is stored as the last one, so the
-    // history stays in order when the clock is set back.
-    void append(std::int64_t position, int value, ReadingState state, bool gapBefore = false);
+    // history stays in order when the clock is set back. Inline: a long
+    // log's read appends millions, and most land in the block begun.
+    void append(std::int64_t position, int value, ReadingState state, bool gapBefore = false) {
+        if (size_ > 0 && position < last_) position = last_;
+        if (!blocks_.empty()) {
+            Block& block = *blocks_.back();
+            const std::size_t slot = size_ - firsts_.back();
+            if (slot < kBlockSize && position - block.start <= kLastOffset) {
+                block.offsets[slot] = static_cast<std::uint32_t>(position - block.start);
+                block.values[slot] = static_cast<std::int16_t>(value);
+                block.states[slot] = flagsOf(state, gapBefore);
+                last_ = position;
+                ++size_;
+                return;
+            }
+        }
+        appendInNewBlock(position, value, state, gapBefore);
+    }
     // A reading of this run, at its time.
     void append(const TakenReading& reading, bool gapBefore = false) {
         append(reading.time.toMSecsSinceEpoch(), reading.value, reading.state, gapBefore);
@@ -73,7 +89,14 @@ private:
         std::array<std::uint8_t, kBlockSize> states;
     };
 
-    Block& blockFor(std::int64_t position);
+    // The largest offset a block takes, with a second to spare for spreadLast.
+    static constexpr std::int64_t kLastOffset = std::int64_t{UINT32_MAX} - 999;
+
+    static std::uint8_t flagsOf(ReadingState state, bool gapBefore) {
+        return static_cast<std::uint8_t>(static_cast<std::uint8_t>(state) |
+                                         (gapBefore ? kGapBit : 0));
+    }
+    void appendInNewBlock(std::int64_t position, int value, ReadingState state, bool gapBefore);
     Block& blockAt(std::size_t index, std::size_t& slot);
     std::size_t blockOf(std::size_t index) const;
 

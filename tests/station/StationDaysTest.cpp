@@ -218,11 +218,14 @@ INSTANTIATE_TEST_SUITE_P(
             {{"2026-03-10", DayFile{{{0, "# edited by hand\r\n"},
                                      {5, "10.03.2026\t09:0\r\n"},  // cut short, then written on
                                      {9, "31.02.2026\t10:00:00\t500\r\n"},
+                                     // The date and hour of the records around them.
+                                     {12, "10.03.2026\t09:61:00\t500\r\n"},
+                                     {13, "10.03.2026\t09:3x:00\t500\r\n"},
                                      {20, std::string(3000, 'x') + "\n"},
                                      {40, "\r\n"}},
                                     "",
                                     false}}},
-            {{"2026-03-10", false, 5, false}}},
+            {{"2026-03-10", false, 7, false}}},
         SpanCase{"AFolderInTheLogsPlaceIsAGap",
                  "2026-03-10T08:00:00",
                  "2026-03-13T00:00:00",

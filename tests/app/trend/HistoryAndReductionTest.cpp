@@ -59,6 +59,38 @@ TEST(ReadingHistory, ClockSetBackAndLongPausesKeepTheOrder) {
     EXPECT_EQ(history.lowerBound(1000), 0u) << "the first of equal positions";
 }
 
+TEST(ReadingHistory, ASecondsReadingsAreSpreadOverItAcrossABlocksEnd) {
+    ReadingHistory history;
+    const std::int64_t start = 1706707501000;
+    for (std::size_t i = 0; i + 2 < ReadingHistory::kBlockSize; ++i)
+        history.append(start + 1000 * static_cast<std::int64_t>(i), 500, State::VacuumOk);
+    // Four readings of one second, two on each side of the block's end.
+    const std::int64_t second = start + 1000 * static_cast<std::int64_t>(ReadingHistory::kBlockSize);
+    for (int i = 0; i < 4; ++i) history.append(second, 400 + i, State::VacuumOk);
+    history.spreadLast(4, second);
+    const std::size_t first = ReadingHistory::kBlockSize - 2;
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(history.at(first + i).position, second + 250 * static_cast<std::int64_t>(i)) << i;
+        EXPECT_EQ(history.at(first + i).value, 400 + static_cast<int>(i)) << i;
+    }
+    history.append(second + 1000, 300, State::VacuumOk);
+    EXPECT_EQ(history.at(first + 4).position, second + 1000) << "appended after the spread";
+}
+
+TEST(ReadingHistory, ASecondsReadingsAreSpreadAtStepsRoundedDown) {
+    const std::int64_t second = 1706707501000;
+    const std::vector<std::vector<std::int64_t>> table = {
+        {0, 333, 666}, {0, 142, 285, 428, 571, 714, 857}};
+    for (const auto& steps : table) {
+        ReadingHistory history;
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            history.append(second, 500, State::VacuumOk);
+        history.spreadLast(steps.size(), second);
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(history.at(i).position - second, steps[i]) << steps.size() << " " << i;
+    }
+}
+
 // Each column of the reduction must show every minimum and maximum of its readings.
 TEST(ColumnReduction, ASingleSpikeAmongAMillionReadingsIsKept) {
     ReadingHistory history;
