@@ -34,6 +34,7 @@ Service::Service(ServiceConfig config, Options options)
                   hub_.earlier(job.serial, *readings);
           });
       }) {
+    hub_.setLogs(config_.service.LogDir, config_.monitoring.WLevel);
     scanTimer_.setInterval(options_.scanEvery);
     connect(&scanTimer_, &QTimer::timeout, this, &Service::scan);
     statusTimer_.setInterval(options_.statusEvery);
@@ -215,6 +216,7 @@ void Service::reload() {
                                    QString::fromUtf8(error.what()));
         return;
     }
+    hub_.setLogs(config_.service.LogDir, config_.monitoring.WLevel);
     for (auto it = stations_.begin(); it != stations_.end();) {
         if (wanted(it->first)) {
             it->second->reconfigure(config_);

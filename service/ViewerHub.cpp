@@ -81,6 +81,8 @@ void ViewerHub::tryListen() {
 
 void ViewerHub::close() {
     listenRetry_->stop();
+    home_.close();
+    spanReads_.stop();
     if (!server_->isListening()) return;
     server_->close();
     for (ViewerConnection* viewer : std::vector(viewers_)) delete viewer;
@@ -185,32 +187,81 @@ void ViewerHub::handle(ViewerConnection& viewer, const ViewerRequest& request) {
         case ViewerRequest::Op::Runs:
             sendRuns(viewer, request);
             break;
+        case ViewerRequest::Op::Days:
+            sendDays(viewer, request);
+            break;
     }
 }
 
-void ViewerHub::sendRuns(ViewerConnection& viewer, const ViewerRequest& request) const {
-    for (const std::string& serial : request.serials)
-        if (!stations_.count(serial) && !runs_.count(serial)) {
-            viewer.send(encodeError("no station " + serial));
-            return;
-        }
-    // From the start of the first of the days asked for, local time.
-    const QDate today = QDateTime::fromMSecsSinceEpoch(clock_()).date();
-    const std::int64_t from = today.addDays(1 - request.days).startOfDay().toMSecsSinceEpoch();
-    std::vector<std::pair<const std::string*, const JudgedRun*>> shown;
-    for (const auto& [serial, kept] : runs_) {
-        if (!request.serials.empty() &&
-            std::find(request.serials.begin(), request.serials.end(), serial) ==
-                request.serials.end())
-            continue;
-        for (const JudgedRun& run : kept)
-            if (run.figures.start >= from) shown.emplace_back(&serial, &run);
+void ViewerHub::setLogs(std::string folder, std::uint16_t warningLevel) {
+    logFolder_ = std::move(folder);
+    warningLevel_ = warningLevel;
+}
+
+SpanJob::Station ViewerHub::spanStation(const std::string& serial) const {
+    SpanJob::Station station;
+    station.serial = serial;
+    station.known = stations_.count(serial) || runs_.count(serial);
+    if (const auto since = liveSince_.find(serial); since != liveSince_.end())
+        station.liveSince = since->second;
+    if (const auto kept = runs_.find(serial); kept != runs_.end())
+        station.live.assign(kept->second.begin(), kept->second.end());
+    return station;
+}
+
+void ViewerHub::startSpan(ViewerConnection& viewer, SpanJob job) {
+    if (viewer.spanning()) {
+        viewer.send(encodeError("a span of days is still being sent to this viewer"));
+        return;
     }
-    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
-        return a.second->figures.start < b.second->figures.start;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock_());
+    job.folder = logFolder_;
+    job.warningLevel = warningLevel_;
+    job.today = now.date();
+    job.now = now.toMSecsSinceEpoch();
+    // The reader's thread wakes the connection through this thread's inbox;
+    // the flow names it, so a connection gone meanwhile is not looked for.
+    auto key = std::make_shared<const SpanFlow*>(nullptr);
+    auto flow = std::make_shared<SpanFlow>([home = home_, this, key] {
+        home([this, key] {
+            for (ViewerConnection* viewer : std::vector(viewers_))
+                if (viewer->span() == *key) viewer->pumpSpan();
+        });
     });
-    for (const auto& [serial, run] : shown) viewer.send(encodeRun(*serial, *run));
-    viewer.send(encodeRunsEnd());
+    // Set before the reader's thread starts, and never again.
+    *key = flow.get();
+    if (!spanReads_.start(std::move(job), flow)) {
+        viewer.send(encodeBusy(viewers_.size(),
+                               busyText("it reads " + std::to_string(SpanReads::kReaders) +
+                                        " spans of days for viewers, as many as it may at "
+                                        "once; try again later")));
+        return;
+    }
+    viewer.sendSpan(std::move(flow));
+}
+
+void ViewerHub::sendDays(ViewerConnection& viewer, const ViewerRequest& request) {
+    SpanJob job;
+    job.kind = SpanJob::Kind::Days;
+    job.span = request.span;
+    job.stations.push_back(spanStation(request.serial));
+    startSpan(viewer, std::move(job));
+}
+
+void ViewerHub::sendRuns(ViewerConnection& viewer, const ViewerRequest& request) {
+    // From the logs of the days asked for, and the runs cut live since the start.
+    SpanJob job;
+    job.kind = SpanJob::Kind::Runs;
+    const QDate today = QDateTime::fromMSecsSinceEpoch(clock_()).date();
+    job.span = lastDays(today, request.days);
+    std::vector<std::string> serials = request.serials;
+    if (serials.empty()) {
+        for (const auto& [serial, known] : stations_) serials.push_back(serial);
+        for (const auto& [serial, kept] : runs_)
+            if (!stations_.count(serial)) serials.push_back(serial);
+    }
+    for (const std::string& serial : serials) job.stations.push_back(spanStation(serial));
+    startSpan(viewer, std::move(job));
 }
 
 void ViewerHub::status(ViewerConnection& viewer) const {
@@ -243,6 +294,10 @@ void ViewerHub::news(const StationNews& news) {
     auto found = stations_.find(serial);
     const bool fresh = found == stations_.end();
     if (fresh) found = stations_.emplace(serial, Known{news.view}).first;
+    if (!liveSince_.count(serial))
+        liveSince_[serial] = news.reading
+                                 ? std::min<std::int64_t>(clock_(), news.reading->time.toMSecsSinceEpoch())
+                                 : clock_();
     Known& known = found->second;
     const bool changed = fresh || !sameForWatchers(known.view, news.view);
     known.view = news.view;
