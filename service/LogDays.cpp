@@ -1,6 +1,8 @@
 #include "LogDays.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <set>
 #include <exception>
 
 #include "DataLogFolder.h"
@@ -37,6 +39,27 @@ bool anyLogOf(const LogDaysQuery& query, const DaySpan& span) {
     for (QDate day = span.first; day <= span.last; day = day.addDays(1))
         if (QFileInfo::exists(QString::fromStdString(pathOf(query, day)))) return true;
     return false;
+}
+
+std::vector<std::string> serialsWithLogs(const std::string& folder, const DaySpan& span) {
+    // A name is the serial's between the prefix and a day's ending: "_yymmdd.txt".
+    const std::string marker = "SERIALMARK";
+    const std::string model = LogFormat::dailyFileName(marker, span.first);
+    const std::size_t prefix = model.find(marker);
+    const std::size_t ending = model.size() - prefix - marker.size();
+    const QString dir = folder.empty() ? QStringLiteral(".") : QString::fromStdString(folder);
+    std::set<std::string> serials;
+    for (const QString& entry : QDir(dir).entryList(QDir::Files)) {
+        const std::string name = entry.toStdString();
+        if (name.size() <= prefix + ending) continue;
+        const std::string serial = name.substr(prefix, name.size() - prefix - ending);
+        for (QDate day = span.first; day <= span.last; day = day.addDays(1))
+            if (LogFormat::dailyFileName(serial, day) == name) {
+                serials.insert(serial);
+                break;
+            }
+    }
+    return {serials.begin(), serials.end()};
 }
 
 std::optional<std::vector<Run>> cutLogRuns(const LogDaysQuery& query, const DaySpan& span,

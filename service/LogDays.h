@@ -37,6 +37,9 @@ std::optional<StationDays> readLogDay(const LogDaysQuery& query, const QDate& da
 // Whether any log of the span is there.
 bool anyLogOf(const LogDaysQuery& query, const DaySpan& span);
 
+// The serials that have a log of a day of the span in the folder, in order.
+std::vector<std::string> serialsWithLogs(const std::string& folder, const DaySpan& span);
+
 // The pump-downs of the span's logs, cut day after day as one series
 // (`RunCutter`), a run under way at the end ended there; empty when stopped.
 std::optional<std::vector<Run>> cutLogRuns(const LogDaysQuery& query, const DaySpan& span,

@@ -57,7 +57,12 @@ void readDays(const SpanJob& job, SpanFlow& flow) {
     flow.put(encodeDaysEnd(station.serial));
 }
 
-void readRuns(const SpanJob& job, SpanFlow& flow) {
+void readRuns(SpanJob job, SpanFlow& flow) {
+    if (job.everyStation)
+        for (const std::string& serial : serialsWithLogs(job.folder, job.span))
+            if (std::none_of(job.stations.begin(), job.stations.end(),
+                             [&](const SpanJob::Station& s) { return s.serial == serial; }))
+                job.stations.push_back({serial, true, std::numeric_limits<std::int64_t>::max(), {}});
     for (const SpanJob::Station& station : job.stations)
         if (unknownWithoutLogs(job, station, flow)) return;
     const KeepReading keepReading = [&flow] { return !flow.stopped(); };
@@ -93,10 +98,6 @@ void readRuns(const SpanJob& job, SpanFlow& flow) {
 }  // namespace
 
 void readSpan(const SpanJob& job, SpanFlow& flow) {
-    if (job.stations.empty()) {
-        flow.put(encodeRunsEnd());
-        return;
-    }
     if (job.kind == SpanJob::Kind::Days)
         readDays(job, flow);
     else

@@ -34,6 +34,8 @@ struct SpanJob {
     };
     // Days: exactly one.
     std::vector<Station> stations;
+    // Runs of every station: those with logs in the span join `stations`.
+    bool everyStation = false;
 };
 
 // Answers the job into `flow`, line by line as the viewer takes them: the

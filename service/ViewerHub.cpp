@@ -255,6 +255,7 @@ void ViewerHub::sendRuns(ViewerConnection& viewer, const ViewerRequest& request)
     const QDate today = QDateTime::fromMSecsSinceEpoch(clock_()).date();
     job.span = lastDays(today, request.days);
     std::vector<std::string> serials = request.serials;
+    job.everyStation = serials.empty();
     if (serials.empty()) {
         for (const auto& [serial, known] : stations_) serials.push_back(serial);
         for (const auto& [serial, kept] : runs_)
