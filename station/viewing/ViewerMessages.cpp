@@ -196,7 +196,11 @@ std::vector<ReadingHistory::Entry> decodeDaysEntries(const QJsonObject& object) 
     if (steps.size() != values.size() || steps.size() != states.size() ||
         steps.size() > static_cast<qsizetype>(kDaysReadingsPerLine))
         throw BadViewerMessage("a days line's steps, values and states must be as many");
-    std::int64_t position = static_cast<std::int64_t>(at.toDouble());
+    // A moment a double holds exactly: within 2^53 ms, about 285,000 years.
+    const double atMs = at.toDouble();
+    if (std::trunc(atMs) != atMs || std::fabs(atMs) > 9007199254740992.0)
+        throw BadViewerMessage("\"at\" must be a whole number of ms since the epoch");
+    std::int64_t position = static_cast<std::int64_t>(atMs);
     std::vector<ReadingHistory::Entry> entries;
     entries.reserve(static_cast<std::size_t>(steps.size()));
     for (qsizetype i = 0; i < steps.size(); ++i) {
