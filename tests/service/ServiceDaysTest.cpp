@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "LogFormat.h"
 #include "ServiceDays.h"
@@ -105,6 +106,23 @@ TEST(ServiceDays, ASpanArrivesAsTheSameSeriesTheFolderGivesAndACancelEndsIt) {
     EXPECT_FALSE(client.running());
     EXPECT_FALSE(finished.wait(1000));
     EXPECT_TRUE(failed.isEmpty());
+
+    // Today's log, which the service writes meanwhile: its whole records up
+    // to the seconds that had ended, each as the folder gives it later.
+    std::this_thread::sleep_for(3s);  // a few records, on the disk within the second
+    finished.clear();
+    client.start(QString::fromStdString(service.socketPath()), "PV000002", {today, today});
+    ASSERT_TRUE(finished.wait(20000));
+    const auto live = finished.front().front().value<std::shared_ptr<const StationDays>>();
+    StationDaysQuery liveQuery{logs.path(), "PV000002", {today, today}, 100};
+    const auto later = readStationDays(liveQuery);
+    ASSERT_TRUE(later);
+    ASSERT_GT(live->history.size(), 0u);
+    ASSERT_LE(live->history.size(), later->history.size());
+    for (std::size_t i = 0; i < live->history.size(); ++i) {
+        EXPECT_EQ(live->history.at(i).position, later->history.at(i).position) << i;
+        EXPECT_EQ(live->history.at(i).value, 742) << i;
+    }
 
     // A serial the service has neither held nor logged: its words.
     client.start(QString::fromStdString(service.socketPath()), "PV000009", span);
