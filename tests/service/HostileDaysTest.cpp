@@ -143,6 +143,33 @@ TEST(HostileDaysViewer, AskingForAMonthAndNeverReadingHoldsNoMemoryNorAReaderFor
     }
     EXPECT_EQ(readings, 2u * 86400 * kPerSecond);
     EXPECT_EQ(notes.size(), 2u);
+
+    // Two that go away mid-answer free their readers at once, long before
+    // the stall limit: two viewers after them are both served.
+    for (int i = 0; i < 2; ++i) {
+        ViewerClient leaving(service.socketPath());
+        ASSERT_TRUE(leaving.next(Type::Hello, 2s));
+        leaving.request(daysRequest(kDays, 1));
+        ASSERT_TRUE(leaving.next(Type::Days, 5s)) << service.journal();
+    }
+    const auto left = Clock::now();
+    bool bothServed = false;
+    while (!bothServed && Clock::now() - left < 5s) {
+        ViewerClient a(service.socketPath());
+        ViewerClient b(service.socketPath());
+        ASSERT_TRUE(a.next(Type::Hello, 2s) && b.next(Type::Hello, 2s));
+        a.request(daysRequest(kDays, 1));
+        b.request(daysRequest(kDays, 1));
+        const auto first = a.message(5s);
+        const auto second = b.message(5s);
+        ASSERT_TRUE(first && second);
+        bothServed = first->type == Type::Days && second->type == Type::Days;
+        if (!bothServed) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(bothServed) << service.journal();
+    std::cout << "readers free "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - left).count()
+              << " ms after their viewers left\n";
 }
 
 }  // namespace
