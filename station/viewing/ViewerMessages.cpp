@@ -11,9 +11,13 @@
 #include <limits>
 #include <utility>
 
+#include "DaysLines.h"
+#include "JsonFields.h"
 #include "TimeText.h"
 
 namespace pravolix {
+
+using namespace json;
 
 namespace {
 
@@ -26,62 +30,6 @@ constexpr std::array<std::pair<ViewerRequest::Op, const char*>, 7> kOps{{
     {ViewerRequest::Op::Runs, "runs"},
     {ViewerRequest::Op::Days, "days"},
 }};
-
-// A days line's state letters; upper case marks a gap before the reading.
-constexpr std::array<std::pair<ReadingState, char>, 4> kStateLetters{{
-    {ReadingState::InitialDelay, 'i'},
-    {ReadingState::VacuumOk, 'o'},
-    {ReadingState::VacuumWarning, 'w'},
-    {ReadingState::MonitorError, 'e'},
-}};
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QByteArray line(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-}
-
-// Either error class, so the viewer's and the service's decoders share the checks.
-template <typename Error>
-QJsonObject parseObject(const QByteArray& text) {
-    QByteArray body = text;
-    if (body.endsWith('\n')) body.chop(1);
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw Error("not a JSON object");
-    return document.object();
-}
-
-template <typename Error>
-std::string stringField(const QJsonObject& object, const char* key) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isString()) throw Error(std::string("\"") + key + "\" must be a string");
-    return value.toString().toStdString();
-}
-
-template <typename Error>
-std::string serialField(const QJsonObject& object, const char* key) {
-    std::string serial = stringField<Error>(object, key);
-    if (serial.empty()) throw Error(std::string("\"") + key + "\" must not be empty");
-    return serial;
-}
-
-template <typename Error>
-bool boolField(const QJsonObject& object, const char* key) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isBool()) throw Error(std::string("\"") + key + "\" must be true or false");
-    return value.toBool();
-}
-
-template <typename Error>
-int integerValue(const QJsonValue& value, const char* key) {
-    const double number = value.toDouble(std::nan(""));
-    if (!value.isDouble() || std::trunc(number) != number ||
-        number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        throw Error(std::string("\"") + key + "\" must be a whole number");
-    return static_cast<int>(number);
-}
 
 template <typename Error>
 QDateTime timeValue(const QJsonValue& value) {
@@ -147,95 +95,6 @@ std::vector<TakenReading> decodeHistoryReadings(const QJsonValue& value) {
     return readings;
 }
 
-// A serial that names log files: letters, digits, '-' and '_' only, so no
-// request reaches outside the log folder.
-template <typename Error>
-std::string fileSerial(std::string serial) {
-    const bool plain = !serial.empty() && serial.size() <= kMaxSerialBytes &&
-                       std::all_of(serial.begin(), serial.end(), [](char c) {
-                           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                                  (c >= 'a' && c <= 'z') || c == '-' || c == '_';
-                       });
-    if (!plain)
-        throw Error("a serial is 1 to " + std::to_string(kMaxSerialBytes) +
-                    " letters, digits, '-' or '_'");
-    return serial;
-}
-
-QDate dateField(const QJsonObject& object, const char* key) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
-    if (!value.isString() || !date.isValid() || value.toString().size() != 10)
-        throw BadViewerRequest(std::string("\"") + key + "\" must be a date, YYYY-MM-DD");
-    return date;
-}
-
-DaySpan spanFields(const QJsonObject& object) {
-    const DaySpan span{dateField(object, "first"), dateField(object, "last")};
-    if (span.last < span.first) throw BadViewerRequest("\"last\" comes before \"first\"");
-    if (span.first.daysTo(span.last) >= kMaxRunDays)
-        throw BadViewerRequest("a span of days holds at most " + std::to_string(kMaxRunDays) +
-                               " days");
-    return span;
-}
-
-char stateLetter(ReadingState state, bool gapBefore) {
-    for (const auto& [known, letter] : kStateLetters)
-        if (known == state) return gapBefore ? static_cast<char>(letter - 'a' + 'A') : letter;
-    return 'o';
-}
-
-std::vector<ReadingHistory::Entry> decodeDaysEntries(const QJsonObject& object) {
-    const QJsonValue at = object.value("at");
-    const QJsonArray steps = object.value("steps").toArray();
-    const QJsonArray values = object.value("values").toArray();
-    const QByteArray states = object.value("states").toString().toLatin1();
-    if (!at.isDouble() || !object.value("steps").isArray() || !object.value("values").isArray() ||
-        !object.value("states").isString())
-        throw BadViewerMessage("a days line needs \"at\", \"steps\", \"values\" and \"states\"");
-    if (steps.size() != values.size() || steps.size() != states.size() ||
-        steps.size() > static_cast<qsizetype>(kDaysReadingsPerLine))
-        throw BadViewerMessage("a days line's steps, values and states must be as many");
-    // A moment a double holds exactly: within 2^53 ms, about 285,000 years.
-    const double atMs = at.toDouble();
-    if (std::trunc(atMs) != atMs || std::fabs(atMs) > 9007199254740992.0)
-        throw BadViewerMessage("\"at\" must be a whole number of ms since the epoch");
-    std::int64_t position = static_cast<std::int64_t>(atMs);
-    std::vector<ReadingHistory::Entry> entries;
-    entries.reserve(static_cast<std::size_t>(steps.size()));
-    for (qsizetype i = 0; i < steps.size(); ++i) {
-        const int step = integerValue<BadViewerMessage>(steps[i], "steps");
-        if (step < 0) throw BadViewerMessage("a days line's steps never go back");
-        position += step;
-        ReadingHistory::Entry entry;
-        entry.position = position;
-        const int value = integerValue<BadViewerMessage>(values[i], "values");
-        if (value < INT16_MIN || value > INT16_MAX)
-            throw BadViewerMessage("a days line's value is out of range");
-        entry.value = static_cast<std::int16_t>(value);
-        const char letter = states[i];
-        const auto found = std::find_if(kStateLetters.begin(), kStateLetters.end(), [&](auto pair) {
-            return pair.second == letter || pair.second - 'a' + 'A' == letter;
-        });
-        if (found == kStateLetters.end())
-            throw BadViewerMessage("a days line's state must be one of i, o, w, e");
-        entry.state = found->first;
-        entry.gapBefore = letter >= 'A' && letter <= 'Z';
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-DayNote decodeDayNote(const QJsonObject& object) {
-    DayNote note;
-    note.day = QDate::fromString(object.value("day").toString(), Qt::ISODate);
-    if (!note.day.isValid()) throw BadViewerMessage("\"day\" must be a date, YYYY-MM-DD");
-    note.missing = boolField<BadViewerMessage>(object, "missing");
-    note.skippedLines = integerValue<BadViewerMessage>(object.value("skipped"), "skipped");
-    note.cutLine = integerValue<BadViewerMessage>(object.value("cut"), "cut");
-    note.problem = stringField<BadViewerMessage>(object, "problem");
-    return note;
-}
 
 int daysField(const QJsonObject& object) {
     const QJsonValue value = object.value("days");
@@ -305,12 +164,12 @@ ViewerRequest decodeRequest(const QByteArray& text) {
                 request.serials.push_back(serial.toString().toStdString());
                 // Runs are read from the logs, named by the serial.
                 if (request.op == ViewerRequest::Op::Runs)
-                    fileSerial<BadViewerRequest>(request.serials.back());
+                    fileSerial(request.serials.back());
             }
             break;
         }
         case ViewerRequest::Op::Days:
-            request.serial = fileSerial<BadViewerRequest>(serialField<BadViewerRequest>(object, "serial"));
+            request.serial = fileSerial(serialField<BadViewerRequest>(object, "serial"));
             request.span = spanFields(object);
             break;
         case ViewerRequest::Op::History:
@@ -420,49 +279,6 @@ QByteArray encodeRun(const std::string& serial, const JudgedRun& run) {
 
 QByteArray encodeRunsEnd() { return line({{"type", "runs-end"}}); }
 
-QByteArray encodeDaysReadings(const std::string& serial, const ReadingHistory& history,
-                              std::size_t first, std::size_t last) {
-    // Written by hand: a month is millions of readings, and QJsonArray
-    // would build a tree of each line first.
-    QByteArray steps;
-    QByteArray values;
-    QByteArray states;
-    std::int64_t at = 0;
-    std::int64_t previous = 0;
-    history.forEach(first, last, [&](std::size_t i, const ReadingHistory::Entry& entry) {
-        if (i == first) {
-            at = entry.position;
-            previous = at;
-        } else {
-            steps += ',';
-            values += ',';
-        }
-        steps += QByteArray::number(entry.position - previous);
-        values += QByteArray::number(entry.value);
-        states += stateLetter(entry.state, entry.gapBefore);
-        previous = entry.position;
-    });
-    QJsonObject head{{"type", "days"}, {"serial", qs(serial)}};
-    QByteArray text = QJsonDocument(head).toJson(QJsonDocument::Compact);
-    text.chop(1);  // its closing brace
-    text += ",\"at\":" + QByteArray::number(static_cast<qint64>(at)) + ",\"steps\":[" + steps +
-            "],\"values\":[" + values + "],\"states\":\"" + states + "\"}\n";
-    return text;
-}
-
-QByteArray encodeDayNote(const std::string& serial, const DayNote& note) {
-    return line({{"type", "day"},
-                 {"serial", qs(serial)},
-                 {"day", note.day.toString(Qt::ISODate)},
-                 {"missing", note.missing},
-                 {"skipped", note.skippedLines},
-                 {"cut", note.cutLine},
-                 {"problem", qs(note.problem)}});
-}
-
-QByteArray encodeDaysEnd(const std::string& serial) {
-    return line({{"type", "days-end"}, {"serial", qs(serial)}});
-}
 
 ServiceMessage decodeServiceMessage(const QByteArray& text) {
     const QJsonObject object = parseObject<BadViewerMessage>(text);
