@@ -120,6 +120,8 @@ private:
     using Told = std::optional<std::chrono::steady_clock::time_point>;
     static constexpr std::chrono::minutes kToldAgain{10};
     static bool tellAgain(Told& told);
+    // A busy line's words: kBusyText, then why.
+    static std::string busyText(const std::string& why);
     Told houseToldFull_;
     std::map<uid_t, Told> usersToldFull_;
 };
