@@ -3,6 +3,8 @@
 #include <charconv>
 #include <map>
 
+#include <QDate>
+
 #include "CtlErrors.h"
 #include "ViewerMessages.h"
 
@@ -16,6 +18,7 @@ const std::map<std::string, Command, std::less<>> kCommands = {
     {"stop", Command::Stop},
     {"start", Command::Start},
     {"runs", Command::Runs},
+    {"history", Command::History},
 };
 
 std::uint64_t countFrom(const std::string& text) {
@@ -36,6 +39,24 @@ int daysFrom(const std::string& text) {
     return days;
 }
 
+std::string dateFrom(const std::string& option, const std::string& text) {
+    const QDate date = QDate::fromString(QString::fromStdString(text), Qt::ISODate);
+    if (text.size() != 10 || !date.isValid())
+        throw UsageError(option + " takes a date as YYYY-MM-DD, not '" + text + "'");
+    return text;
+}
+
+void checkHistory(const Invocation& invocation) {
+    if (invocation.serials.size() != 1) throw UsageError("history takes one serial number");
+    if (invocation.days && invocation.from) throw UsageError("--days or --from, not both");
+    if (invocation.to && !invocation.from) throw UsageError("--to needs --from");
+    if (!invocation.from) return;
+    const DaySpan span = historySpan(invocation, QDate::currentDate());
+    if (span.last < span.first) throw UsageError("--to comes before --from");
+    if (span.first.daysTo(span.last) >= kMaxRunDays)
+        throw UsageError("a history spans at most " + std::to_string(kMaxRunDays) + " days");
+}
+
 void checkArguments(const Invocation& invocation, const std::string& name) {
     const std::size_t given = invocation.serials.size();
     switch (invocation.command) {
@@ -46,16 +67,31 @@ void checkArguments(const Invocation& invocation, const std::string& name) {
         case Command::Start:
             if (given != 1) throw UsageError(name + " takes one serial number");
             break;
+        case Command::History:
+            checkHistory(invocation);
+            break;
         default:
             break;
     }
     if (invocation.count && invocation.command != Command::Watch)
         throw UsageError("--count belongs to watch");
-    if ((invocation.days || invocation.json) && invocation.command != Command::Runs)
-        throw UsageError(std::string(invocation.days ? "--days" : "--json") + " belongs to runs");
+    const bool spans = invocation.command == Command::Runs || invocation.command == Command::History;
+    if ((invocation.days || invocation.json) && !spans)
+        throw UsageError(std::string(invocation.days ? "--days" : "--json") +
+                         " belongs to runs and history");
+    if ((invocation.from || invocation.to) && invocation.command != Command::History)
+        throw UsageError(std::string(invocation.from ? "--from" : "--to") + " belongs to history");
 }
 
 }  // namespace
+
+DaySpan historySpan(const Invocation& invocation, const QDate& today) {
+    if (!invocation.from) return lastDays(today, invocation.days.value_or(1));
+    const auto date = [](const std::string& text) {
+        return QDate::fromString(QString::fromStdString(text), Qt::ISODate);
+    };
+    return {date(*invocation.from), invocation.to ? date(*invocation.to) : today};
+}
 
 Invocation parseCommandLine(const std::vector<std::string>& arguments) {
     Invocation invocation;
@@ -82,6 +118,14 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments) {
                 invocation.days = daysFrom(arguments[++i]);
             } else if (argument.starts_with("--days=")) {
                 invocation.days = daysFrom(argument.substr(7));
+            } else if (argument == "--from" || argument == "--to") {
+                if (i + 1 == arguments.size()) throw UsageError(argument + " needs a date");
+                (argument == "--from" ? invocation.from : invocation.to) =
+                    dateFrom(argument, arguments[++i]);
+            } else if (argument.starts_with("--from=")) {
+                invocation.from = dateFrom("--from", argument.substr(7));
+            } else if (argument.starts_with("--to=")) {
+                invocation.to = dateFrom("--to", argument.substr(5));
             } else if (argument == "--json") {
                 invocation.json = true;
             } else {
@@ -94,8 +138,11 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
     // As the usual tools do: --help and --version win over everything else.
-    if (help) return Invocation{Command::Help, {}, {}, {}, false};
-    if (version) return Invocation{Command::Version, {}, {}, {}, false};
+    if (help || version) {
+        Invocation only;
+        only.command = help ? Command::Help : Command::Version;
+        return only;
+    }
     if (!name) throw UsageError("a command is missing");
     const auto command = kCommands.find(*name);
     if (command == kCommands.end()) throw UsageError("unknown command '" + *name + "'");
@@ -119,16 +166,28 @@ std::string usageText() {
            "  stop SERIAL                 stop the requests of one monitor\n"
            "  start SERIAL                start them again\n"
            "  runs [--days N] [--json] [SERIAL...]\n"
-           "                              one line per pump-down the service cut\n"
-           "                              since it started, of today and the\n"
-           "                              N - 1 days before (default 1): start,\n"
-           "                              serial, time to WLevel, lowest, verdict\n"
+           "                              one line per pump-down of today and the\n"
+           "                              N - 1 days before (default 1), cut from\n"
+           "                              the service's logs and as it cut them\n"
+           "                              since it started: start, serial, time\n"
+           "                              to WLevel, lowest, verdict\n"
+           "  history SERIAL [--days N | --from DATE [--to DATE]] [--json]\n"
+           "                              one line per reading of the monitor's\n"
+           "                              daily logs, as watch shows them, of\n"
+           "                              today and the N - 1 days before (default\n"
+           "                              1), or from DATE to DATE (default today);\n"
+           "                              a missing day, skipped lines and a record\n"
+           "                              cut short are told on stderr\n"
            "\n"
            "Options:\n"
            "  --count N                   with watch: end after N readings\n"
-           "  --days N                    with runs: the last N days, 1 to 366\n"
+           "  --days N                    with runs, history: the last N days,\n"
+           "                              1 to 366\n"
+           "  --from DATE, --to DATE      with history: local days, YYYY-MM-DD,\n"
+           "                              both included, at most 366\n"
            "  --json                      with runs: each run as a JSON line, as\n"
-           "                              the broker's run topic holds it\n"
+           "                              the broker's run topic holds it; with\n"
+           "                              history: each reading as watch's JSON\n"
            "  -h, --help                  show this help and exit\n"
            "  -v, --version               show the version and exit\n"
            "\n"
@@ -136,7 +195,8 @@ std::string usageText() {
            "/etc/pravolix/pravolix.ini, else /run/pravolix/pravolixd.sock.\n"
            "Exit status: 0 done, 1 the service answered with an error,\n"
            "2 usage error, 3 the service is not running, 4 refused,\n"
-           "5 the service is busy (as many viewers as it may serve).\n";
+           "5 the service is busy (as many viewers as it may serve, or as many\n"
+           "spans of days as it reads at once).\n";
 }
 
 }  // namespace pravolix::ctl

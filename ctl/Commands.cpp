@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include <QDate>
+
 #include "CtlErrors.h"
 #include "CtlLines.h"
 
@@ -50,10 +52,30 @@ int listRuns(ViewerSession& session, const Invocation& invocation, LineOutput& o
     ViewerRequest request{ViewerRequest::Op::Runs, invocation.serials, {}, invocation.days.value_or(1)};
     session.ask(request);
     for (;;) {
-        const ServiceMessage message = session.answer();
+        const ServiceMessage message = session.answer(ViewerSession::kLogAnswerWait);
         if (message.type == Type::RunsEnd) return 0;
         if (message.type != Type::Run) continue;
         output.write(invocation.json ? message.run.json.toStdString() : runLine(message.run));
+    }
+}
+
+int showHistory(ViewerSession& session, const Invocation& invocation, LineOutput& output,
+                LineOutput& notes) {
+    ViewerRequest request;
+    request.op = ViewerRequest::Op::Days;
+    request.serial = invocation.serials.front();
+    request.span = historySpan(invocation, QDate::currentDate());
+    session.ask(request);
+    for (;;) {
+        const ServiceMessage message = session.answer(ViewerSession::kLogAnswerWait);
+        if (message.type == Type::DaysEnd) return 0;
+        if (message.type == Type::Day) {
+            if (const auto note = dayNoteLine(message.serial, message.day)) notes.write(*note);
+        } else if (message.type == Type::Days) {
+            for (const ReadingHistory::Entry& entry : message.entries)
+                output.write(invocation.json ? readingJson(message.serial, entry)
+                                             : readingLine(viewedReading(message.serial, entry)));
+        }
     }
 }
 

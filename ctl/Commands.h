@@ -29,5 +29,8 @@ int watchReadings(ViewerSession& session, const Invocation& invocation, const St
 int switchRequests(ViewerSession& session, const Invocation& invocation);
 // The runs the service cut, a line each, oldest first.
 int listRuns(ViewerSession& session, const Invocation& invocation, LineOutput& output);
+// A monitor's readings of its days, a line each, and what each day held on `notes`.
+int showHistory(ViewerSession& session, const Invocation& invocation, LineOutput& output,
+                LineOutput& notes);
 
 }  // namespace pravolix::ctl

@@ -32,12 +32,12 @@ std::optional<ServiceMessage> ViewerSession::next(const ViewerSocket::Wait& wait
     return message;
 }
 
-ServiceMessage ViewerSession::answer() {
-    const auto deadline = ViewerSocket::Clock::now() + kAnswerWait;
+ServiceMessage ViewerSession::answer(std::chrono::seconds wait) {
+    const auto deadline = ViewerSocket::Clock::now() + wait;
     auto message = next({deadline, nullptr});
     if (!message)
         throw ServiceFailed("pravolixd at " + socket_.path() + " did not answer within " +
-                            std::to_string(kAnswerWait.count()) + " s");
+                            std::to_string(wait.count()) + " s");
     return *message;
 }
 

@@ -46,6 +46,10 @@ int run(const Invocation& invocation) {
             return watchReadings(session, invocation, *stops, output);
         case Command::Runs:
             return listRuns(session, invocation, output);
+        case Command::History: {
+            LineOutput notes(stderr);
+            return showHistory(session, invocation, output, notes);
+        }
         default:
             return switchRequests(session, invocation);
     }

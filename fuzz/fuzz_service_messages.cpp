@@ -40,6 +40,16 @@ QByteArray encode(const ServiceMessage& message) {
             return R"({"type":"run","run":)" + message.run.json + "}\n";
         case Type::RunsEnd:
             return pravolix::encodeRunsEnd();
+        case Type::Days: {
+            pravolix::ReadingHistory history;
+            for (const auto& entry : message.entries)
+                history.append(entry.position, entry.value, entry.state, entry.gapBefore);
+            return pravolix::encodeDaysReadings(message.serial, history, 0, history.size());
+        }
+        case Type::Day:
+            return pravolix::encodeDayNote(message.serial, message.day);
+        case Type::DaysEnd:
+            return pravolix::encodeDaysEnd(message.serial);
     }
     std::abort();
 }

@@ -42,12 +42,18 @@ void checkRequest(const QByteArray& line) {
     }
     const pravolix::ViewerRequest back = pravolix::decodeRequest(pravolix::encodeRequest(request));
     if (back.op != request.op || back.serials != request.serials || back.serial != request.serial ||
-        back.days != request.days)
+        back.days != request.days || back.span.first != request.span.first ||
+        back.span.last != request.span.last)
+        std::abort();
+    if (request.op == pravolix::ViewerRequest::Op::Days &&
+        (request.span.last < request.span.first ||
+         request.span.first.daysTo(request.span.last) >= pravolix::kMaxRunDays))
         std::abort();
     if (request.days < 1 || request.days > pravolix::kMaxRunDays) std::abort();
     const bool oneStation = request.op == pravolix::ViewerRequest::Op::History ||
                             request.op == pravolix::ViewerRequest::Op::Stop ||
-                            request.op == pravolix::ViewerRequest::Op::Start;
+                            request.op == pravolix::ViewerRequest::Op::Start ||
+                            request.op == pravolix::ViewerRequest::Op::Days;
     if (oneStation && request.serial.empty()) std::abort();
 }
 

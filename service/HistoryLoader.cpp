@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "Journal.h"
+#include "LogDays.h"
 #include "LogFormat.h"
 #include "ProgramEnd.h"
 #include "StationDays.h"
@@ -33,6 +34,7 @@ struct HistoryLoader::Shared {
     std::condition_variable changed;
     std::deque<Job> jobs;
     Deliver deliver;
+    DeliverRuns deliverRuns;
     std::atomic<bool> stopping{false};
     bool begun = false;
 };
@@ -42,7 +44,7 @@ namespace {
 // Reads one job, a day at a time, each handed on as it is read; one
 // journal line tells what was read and what was skipped. False when stopped.
 bool readBack(const HistoryLoader::Job& job, const HistoryLoader::Deliver& deliver,
-              const std::atomic<bool>& stopping) {
+              const HistoryLoader::DeliverRuns& deliverRuns, const std::atomic<bool>& stopping) {
     QElapsedTimer took;
     took.start();
     const QDate first = QDateTime::fromMSecsSinceEpoch(job.from).date();
@@ -65,12 +67,21 @@ bool readBack(const HistoryLoader::Job& job, const HistoryLoader::Deliver& deliv
         if (!days->history.empty())
             deliver(job, std::make_shared<const ReadingHistory>(std::move(days->history)));
     }
+    // The runs of the last days, for the baseline a restart would lose.
+    const LogDaysQuery runsQuery{job.folder, job.serial, job.warningLevel, last, job.until};
+    auto runs = cutLogRuns(runsQuery, lastDays(last, HistoryLoader::kSeedDays),
+                           [&] { return !stopping; });
+    if (!runs) return false;
+    const std::size_t runCount = runs->size();
+    deliverRuns(job, std::move(*runs));
     QString line = QStringLiteral(
                        "%1: %2 readings of the day before the start read back from "
-                       "its logs in %3 s")
+                       "its logs, and %4 runs of the last %5 days for the baseline, in %3 s")
                        .arg(QString::fromStdString(job.serial))
                        .arg(readings)
-                       .arg(static_cast<double>(took.elapsed()) / 1000.0, 0, 'f', 1);
+                       .arg(static_cast<double>(took.elapsed()) / 1000.0, 0, 'f', 1)
+                       .arg(runCount)
+                       .arg(HistoryLoader::kSeedDays);
     if (!notes.isEmpty()) line += QStringLiteral("; ") + notes.join(QStringLiteral("; "));
     journal(notes.isEmpty() ? Priority::Info : Priority::Notice, line);
     return true;
@@ -91,7 +102,7 @@ void HistoryLoader::work(const std::shared_ptr<Shared>& shared) {
             shared->jobs.pop_front();
         }
         try {
-            if (!readBack(job, shared->deliver, shared->stopping)) break;
+            if (!readBack(job, shared->deliver, shared->deliverRuns, shared->stopping)) break;
         } catch (const std::exception& error) {
             journal(Priority::Warning, QString::fromStdString(job.serial) +
                                            QStringLiteral(": the logs were not read back: ") +
@@ -100,8 +111,10 @@ void HistoryLoader::work(const std::shared_ptr<Shared>& shared) {
     }
 }
 
-HistoryLoader::HistoryLoader(Deliver deliver) : shared_(std::make_shared<Shared>()) {
+HistoryLoader::HistoryLoader(Deliver deliver, DeliverRuns deliverRuns)
+    : shared_(std::make_shared<Shared>()) {
     shared_->deliver = std::move(deliver);
+    shared_->deliverRuns = std::move(deliverRuns);
 }
 
 HistoryLoader::~HistoryLoader() { stop(); }

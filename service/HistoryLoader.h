@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "ReadingHistory.h"
+#include "Run.h"
 #include "ThreadEnd.h"
 
 namespace pravolix::service {
@@ -29,15 +32,22 @@ public:
         std::int64_t from = 0;
         QDate lastDay;
         std::uint64_t lastDayBytes = 0;
+        // When the station was made: the runs its logs held before (of the
+        // last kSeedDays) go back to it for its baseline.
+        std::int64_t until = 0;
         // The caller's mark for this job.
         std::uint64_t token = 0;
     };
+    static constexpr int kSeedDays = 7;
     // On the loader's thread: one day's readings, oldest first, to be posted
     // to the host; they are never touched again here.
     using Deliver =
         std::function<void(const Job& job, std::shared_ptr<const ReadingHistory> readings)>;
 
-    explicit HistoryLoader(Deliver deliver);
+    // On the loader's thread: the runs of the last kSeedDays of logs, oldest first.
+    using DeliverRuns = std::function<void(const Job& job, std::vector<Run> runs)>;
+
+    HistoryLoader(Deliver deliver, DeliverRuns deliverRuns);
     // Stops, as stop() does.
     ~HistoryLoader();
     HistoryLoader(const HistoryLoader&) = delete;

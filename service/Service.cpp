@@ -33,7 +33,21 @@ Service::Service(ServiceConfig config, Options options)
               if (found != readBacks_.end() && found->second == job.token)
                   hub_.earlier(job.serial, *readings);
           });
-      }) {
+      },
+              [home = home_, this](const HistoryLoader::Job& job, std::vector<Run> runs) {
+                  home([this, job, runs = std::move(runs)]() mutable {
+                      const auto found = readBacks_.find(job.serial);
+                      StationThread* thread = station(job.serial);
+                      if (found == readBacks_.end() || found->second != job.token || !thread)
+                          return;
+                      // Crosses to the station's thread as a value no one else holds.
+                      thread->post([runs = std::move(runs), level = job.warningLevel](
+                                       Station& station) mutable {
+                          station.seedRuns(std::move(runs), level);
+                      });
+                  });
+              }) {
+    hub_.setLogs(config_.service.LogDir, config_.monitoring.WLevel);
     scanTimer_.setInterval(options_.scanEvery);
     connect(&scanTimer_, &QTimer::timeout, this, &Service::scan);
     statusTimer_.setInterval(options_.statusEvery);
@@ -107,6 +121,7 @@ void Service::noteLogStart(const std::string& serial) {
     job.warningLevel = config_.monitoring.WLevel;
     const QDateTime now = QDateTime::currentDateTime();
     job.from = now.toMSecsSinceEpoch() - StationHistory::kDayMs;
+    job.until = now.toMSecsSinceEpoch();
     // The station writes into this day's log, or a later one, from now on.
     job.lastDay = now.date();
     try {
@@ -215,6 +230,7 @@ void Service::reload() {
                                    QString::fromUtf8(error.what()));
         return;
     }
+    hub_.setLogs(config_.service.LogDir, config_.monitoring.WLevel);
     for (auto it = stations_.begin(); it != stations_.end();) {
         if (wanted(it->first)) {
             it->second->reconfigure(config_);

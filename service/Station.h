@@ -63,6 +63,12 @@ public:
     // ("alice (uid 1000)"); a reminder names `user` ("alice").
     void setRequests(bool on, const std::string& user, const std::string& who);
 
+    // The runs its logs held before the start, cut at `warningLevel`: the
+    // baseline is made of them until live runs follow.
+    void seedRuns(std::vector<Run> runs, std::uint16_t warningLevel) {
+        runs_.seed(std::move(runs), warningLevel);
+    }
+
     MonitorSession& session() { return *session_; }
     const DailyLog& log() const { return log_; }
 

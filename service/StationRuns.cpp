@@ -24,6 +24,14 @@ void StationRuns::setWarningLevel(std::uint16_t warningLevel) {
     slowTold_ = false;
 }
 
+void StationRuns::seed(std::vector<Run> runs, std::uint16_t warningLevel) {
+    if (warningLevel != warningLevel_ || runs.empty()) return;
+    earlier_.insert(earlier_.begin(), std::make_move_iterator(runs.begin()),
+                    std::make_move_iterator(runs.end()));
+    while (earlier_.size() > kKeptRuns) earlier_.pop_front();
+    baseline_ = judgeRuns(std::vector<Run>(earlier_.begin(), earlier_.end())).baseline;
+}
+
 std::optional<std::string> StationRuns::slowNews() {
     if (!baseline_ || slowTold_ || !cutter_.running()) return std::nullopt;
     const auto progress = cutter_.progress();

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Baseline.h"
 #include "RunCutter.h"
@@ -31,6 +32,9 @@ public:
     // A new warning level: the runs are measured against it from here on
     // (a run under way is dropped, its figures would mix two levels).
     void setWarningLevel(std::uint16_t warningLevel);
+    // Runs from before the start (the logs' last days), oldest first, put
+    // before those cut since; dropped when cut at another warning level.
+    void seed(std::vector<Run> runs, std::uint16_t warningLevel);
 
     std::uint16_t warningLevel() const { return warningLevel_; }
     // The runs kept for the baseline: enough for its last accepted runs.

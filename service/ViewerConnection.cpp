@@ -14,9 +14,40 @@ ViewerConnection::ViewerConnection(QLocalSocket* socket, PeerCredentials peer, V
     // Qt would take all the kernel has; a flood waits there instead.
     socket_->setReadBufferSize(64 * 1024);
     connect(socket_, &QLocalSocket::readyRead, this, &ViewerConnection::readLines);
-    connect(socket_, &QLocalSocket::bytesWritten, this, &ViewerConnection::pumpHistory);
+    connect(socket_, &QLocalSocket::bytesWritten, this, &ViewerConnection::pump);
     connect(socket_, &QLocalSocket::disconnected, this, &ViewerConnection::closed);
     connect(socket_, &QLocalSocket::errorOccurred, this, &ViewerConnection::closed);
+}
+
+ViewerConnection::~ViewerConnection() {
+    if (span_) span_->stop();
+}
+
+void ViewerConnection::pump() {
+    pumpHistory();
+    pumpSpan();
+}
+
+void ViewerConnection::sendSpan(std::shared_ptr<SpanFlow> flow) {
+    span_ = std::move(flow);
+    pumpSpan();
+}
+
+void ViewerConnection::pumpSpan() {
+    while (span_ && !dropped_) {
+        if (span_->stalled()) {
+            drop(QStringLiteral("it took nothing of the days it asked for in %1 s")
+                     .arg(SpanFlow::kStallLimit.count()));
+            return;
+        }
+        if (socket_->bytesToWrite() >= kHistoryBelow) return;
+        auto line = span_->take();
+        if (!line) {
+            if (span_->done()) span_.reset();
+            return;
+        }
+        send(*line);
+    }
 }
 
 bool ViewerConnection::watches(const std::string& serial) const {
@@ -87,6 +118,7 @@ void ViewerConnection::drop(const QString& why) {
                                    .arg(QString::fromStdString(peer_.who()))
                                    .arg(peer_.pid)
                                    .arg(why));
+    if (span_) span_->stop();
     socket_->abort();
     desk_.forget(this);
 }
@@ -94,6 +126,8 @@ void ViewerConnection::drop(const QString& why) {
 void ViewerConnection::closed() {
     if (dropped_) return;
     dropped_ = true;
+    // A viewer that went mid-answer stops its reader.
+    if (span_) span_->stop();
     desk_.forget(this);
 }
 

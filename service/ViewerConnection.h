@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <QObject>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "LineFramer.h"
 #include "PeerCredentials.h"
+#include "SpanFlow.h"
 #include "StationHistory.h"
 #include "ViewerDesk.h"
 #include "ViewerMessages.h"
@@ -29,6 +31,8 @@ public:
 
     // A child of `parent`; asks `desk` what a request needs.
     ViewerConnection(QLocalSocket* socket, PeerCredentials peer, ViewerDesk& desk, QObject* parent);
+    // An answer still being read stops.
+    ~ViewerConnection() override;
 
     const PeerCredentials& peer() const { return peer_; }
     bool watches(const std::string& serial) const;
@@ -39,8 +43,18 @@ public:
     void sendHistory(const std::string& serial, std::int64_t since);
     bool dropped() const { return dropped_; }
 
+    // An answer read from the logs on a reader's thread, sent as the queue
+    // allows; one at a time.
+    void sendSpan(std::shared_ptr<SpanFlow> flow);
+    bool spanning() const { return span_ != nullptr; }
+    const SpanFlow* span() const { return span_.get(); }
+    // Takes what the flow holds while the queue is below kHistoryBelow; a
+    // flow that stalled drops the viewer.
+    void pumpSpan();
+
 private:
     void readLines();
+    void pump();
     void pumpHistory();
     void drop(const QString& why);
     void closed();
@@ -57,6 +71,7 @@ private:
         std::optional<StationHistory::Cursor> cursor;
     };
     std::deque<HistoryWanted> histories_;
+    std::shared_ptr<SpanFlow> span_;
     bool dropped_ = false;
 };
 

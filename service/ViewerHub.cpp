@@ -81,6 +81,8 @@ void ViewerHub::tryListen() {
 
 void ViewerHub::close() {
     listenRetry_->stop();
+    home_.close();
+    spanReads_.stop();
     if (!server_->isListening()) return;
     server_->close();
     for (ViewerConnection* viewer : std::vector(viewers_)) delete viewer;
@@ -95,8 +97,6 @@ void turnAway(QLocalSocket* socket, const QByteArray& line) {
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     socket->disconnectFromServer();
 }
-
-std::string busyText(const std::string& why) { return std::string(kBusyText) + ": " + why; }
 
 }  // namespace
 
@@ -154,6 +154,10 @@ void ViewerHub::forget(ViewerConnection* viewer) {
     viewer->deleteLater();
 }
 
+std::string ViewerHub::busyText(const std::string& why) {
+    return std::string(kBusyText) + ": " + why;
+}
+
 bool ViewerHub::tellAgain(Told& told) {
     const auto now = std::chrono::steady_clock::now();
     if (told && now - *told < kToldAgain) return false;
@@ -185,32 +189,10 @@ void ViewerHub::handle(ViewerConnection& viewer, const ViewerRequest& request) {
         case ViewerRequest::Op::Runs:
             sendRuns(viewer, request);
             break;
+        case ViewerRequest::Op::Days:
+            sendDays(viewer, request);
+            break;
     }
-}
-
-void ViewerHub::sendRuns(ViewerConnection& viewer, const ViewerRequest& request) const {
-    for (const std::string& serial : request.serials)
-        if (!stations_.count(serial) && !runs_.count(serial)) {
-            viewer.send(encodeError("no station " + serial));
-            return;
-        }
-    // From the start of the first of the days asked for, local time.
-    const QDate today = QDateTime::fromMSecsSinceEpoch(clock_()).date();
-    const std::int64_t from = today.addDays(1 - request.days).startOfDay().toMSecsSinceEpoch();
-    std::vector<std::pair<const std::string*, const JudgedRun*>> shown;
-    for (const auto& [serial, kept] : runs_) {
-        if (!request.serials.empty() &&
-            std::find(request.serials.begin(), request.serials.end(), serial) ==
-                request.serials.end())
-            continue;
-        for (const JudgedRun& run : kept)
-            if (run.figures.start >= from) shown.emplace_back(&serial, &run);
-    }
-    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
-        return a.second->figures.start < b.second->figures.start;
-    });
-    for (const auto& [serial, run] : shown) viewer.send(encodeRun(*serial, *run));
-    viewer.send(encodeRunsEnd());
 }
 
 void ViewerHub::status(ViewerConnection& viewer) const {
@@ -243,6 +225,10 @@ void ViewerHub::news(const StationNews& news) {
     auto found = stations_.find(serial);
     const bool fresh = found == stations_.end();
     if (fresh) found = stations_.emplace(serial, Known{news.view}).first;
+    if (!liveSince_.count(serial))
+        liveSince_[serial] = news.reading
+                                 ? std::min<std::int64_t>(clock_(), news.reading->time.toMSecsSinceEpoch())
+                                 : clock_();
     Known& known = found->second;
     const bool changed = fresh || !sameForWatchers(known.view, news.view);
     known.view = news.view;

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "HomePost.h"
 #include "PeerCredentials.h"
+#include "SpanReads.h"
 #include "StationHistory.h"
 #include "StationNews.h"
+#include "ThreadInbox.h"
 #include "ViewerDesk.h"
 #include "ViewerMessages.h"
 
@@ -57,6 +60,9 @@ public:
     void listen();
     void close();
 
+    // Where the stations' daily logs are, and the warning level they are read with.
+    void setLogs(std::string folder, std::uint16_t warningLevel);
+
     void news(const StationNews& news);
     void gone(const std::string& serial);
     // Readings of `serial` from before its live ones, read back from its logs.
@@ -74,7 +80,11 @@ private:
     std::size_t heldBy(uid_t uid) const;
     void status(ViewerConnection& viewer) const;
     void command(ViewerConnection& viewer, const ViewerRequest& request);
-    void sendRuns(ViewerConnection& viewer, const ViewerRequest& request) const;
+    void sendRuns(ViewerConnection& viewer, const ViewerRequest& request);
+    void sendDays(ViewerConnection& viewer, const ViewerRequest& request);
+    // A reader for `job` answering `viewer`, or a busy line when all read.
+    void startSpan(ViewerConnection& viewer, SpanJob job);
+    SpanJob::Station spanStation(const std::string& serial) const;
     void toWatchers(const std::string& serial, const std::function<QByteArray()>& encode);
 
     struct Known {
@@ -96,12 +106,22 @@ private:
     // station that goes keeps its runs.
     std::map<std::string, std::deque<JudgedRun>> runs_;
     static constexpr std::size_t kKeptRuns = 10000;
+    // When each station's live runs began: the logs give the runs before.
+    std::map<std::string, std::int64_t> liveSince_;
+    std::string logFolder_;
+    std::uint16_t warningLevel_ = 0;
+    // The readers' way back to this thread: closed with the hub.
+    ThreadInbox inbox_{this};
+    HomePost home_{&inbox_};
+    SpanReads spanReads_;
     // When the journal last told the house full, or a user's share: one
     // line, however many are turned away, and again only after kToldAgain,
     // so a crowd that comes and goes cannot fill the journal either.
     using Told = std::optional<std::chrono::steady_clock::time_point>;
     static constexpr std::chrono::minutes kToldAgain{10};
     static bool tellAgain(Told& told);
+    // A busy line's words: kBusyText, then why.
+    static std::string busyText(const std::string& why);
     Told houseToldFull_;
     std::map<uid_t, Told> usersToldFull_;
 };

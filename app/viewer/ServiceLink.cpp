@@ -129,6 +129,9 @@ void ServiceLink::handle(const QByteArray& line) {
         case Type::Done:
         case Type::Run:
         case Type::RunsEnd:
+        case Type::Days:
+        case Type::Day:
+        case Type::DaysEnd:
             return;
     }
 }

@@ -51,14 +51,21 @@ std::uint64_t stepAtRank(const ReadingHistory& history, std::size_t rank) {
 
 }  // namespace
 
+std::uint64_t medianLogStep(const ReadingHistory& history) {
+    return history.size() < 2 ? 0 : stepAtRank(history, (history.size() - 1) / 2);
+}
+
+bool isLogGap(std::uint64_t step, std::uint64_t medianStep) {
+    return step > 3 * std::max<std::uint64_t>(medianStep, 1);
+}
+
 void flagLogGaps(ReadingHistory& history) {
     const std::size_t size = history.size();
     if (size < 3) {
         for (std::size_t i = 0; i < size; ++i) history.setGapBefore(i, false);
         return;
     }
-    const std::uint64_t median = stepAtRank(history, (size - 1) / 2);
-    const std::uint64_t longest = 3 * std::max<std::uint64_t>(median, 1);
+    const std::uint64_t median = medianLogStep(history);
     // The history cannot change while it is visited: gaps are set a piece at a time.
     std::vector<std::size_t> gaps;
     for (std::size_t first = 0; first < size; first += kPiece) {
@@ -66,7 +73,7 @@ void flagLogGaps(ReadingHistory& history) {
         std::int64_t previous = first > 0 ? history.at(first - 1).position : 0;
         history.forEach(
             first, first + kPiece, [&](std::size_t i, const ReadingHistory::Entry& entry) {
-                if (i > 0 && static_cast<std::uint64_t>(entry.position - previous) > longest)
+                if (i > 0 && isLogGap(static_cast<std::uint64_t>(entry.position - previous), median))
                     gaps.push_back(i);
                 previous = entry.position;
             });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "ReadingHistory.h"
 
 namespace pravolix {
@@ -9,5 +11,11 @@ namespace pravolix {
 // flagged (a clock set back) stays. A log of fewer than three readings has
 // none. Works in place, with a buffer of fixed size.
 void flagLogGaps(ReadingHistory& history);
+
+// The median step of a log read back, in ms (0 for fewer than two readings),
+// and whether a step counts as a gap against it: logs read a piece at a
+// time flag the step between two pieces by the same rule.
+std::uint64_t medianLogStep(const ReadingHistory& history);
+bool isLogGap(std::uint64_t step, std::uint64_t medianStep);
 
 }  // namespace pravolix

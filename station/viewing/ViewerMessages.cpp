@@ -4,73 +4,32 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <utility>
 
+#include "DaysLines.h"
+#include "JsonFields.h"
 #include "TimeText.h"
 
 namespace pravolix {
 
+using namespace json;
+
 namespace {
 
-constexpr std::array<std::pair<ViewerRequest::Op, const char*>, 6> kOps{{
+constexpr std::array<std::pair<ViewerRequest::Op, const char*>, 7> kOps{{
     {ViewerRequest::Op::Status, "status"},
     {ViewerRequest::Op::Watch, "watch"},
     {ViewerRequest::Op::History, "history"},
     {ViewerRequest::Op::Stop, "stop"},
     {ViewerRequest::Op::Start, "start"},
     {ViewerRequest::Op::Runs, "runs"},
+    {ViewerRequest::Op::Days, "days"},
 }};
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QByteArray line(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-}
-
-// Either error class, so the viewer's and the service's decoders share the checks.
-template <typename Error>
-QJsonObject parseObject(const QByteArray& text) {
-    QByteArray body = text;
-    if (body.endsWith('\n')) body.chop(1);
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw Error("not a JSON object");
-    return document.object();
-}
-
-template <typename Error>
-std::string stringField(const QJsonObject& object, const char* key) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isString()) throw Error(std::string("\"") + key + "\" must be a string");
-    return value.toString().toStdString();
-}
-
-template <typename Error>
-std::string serialField(const QJsonObject& object, const char* key) {
-    std::string serial = stringField<Error>(object, key);
-    if (serial.empty()) throw Error(std::string("\"") + key + "\" must not be empty");
-    return serial;
-}
-
-template <typename Error>
-bool boolField(const QJsonObject& object, const char* key) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isBool()) throw Error(std::string("\"") + key + "\" must be true or false");
-    return value.toBool();
-}
-
-template <typename Error>
-int integerValue(const QJsonValue& value, const char* key) {
-    const double number = value.toDouble(std::nan(""));
-    if (!value.isDouble() || std::trunc(number) != number ||
-        number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        throw Error(std::string("\"") + key + "\" must be a whole number");
-    return static_cast<int>(number);
-}
 
 template <typename Error>
 QDateTime timeValue(const QJsonValue& value) {
@@ -136,6 +95,7 @@ std::vector<TakenReading> decodeHistoryReadings(const QJsonValue& value) {
     return readings;
 }
 
+
 int daysField(const QJsonObject& object) {
     const QJsonValue value = object.value("days");
     if (value.isUndefined()) return 1;
@@ -175,6 +135,10 @@ QByteArray encodeRequest(const ViewerRequest& request) {
         for (const std::string& serial : request.serials) serials.append(qs(serial));
         object["serials"] = serials;
         if (request.op == ViewerRequest::Op::Runs) object["days"] = request.days;
+    } else if (request.op == ViewerRequest::Op::Days) {
+        object["serial"] = qs(request.serial);
+        object["first"] = request.span.first.toString(Qt::ISODate);
+        object["last"] = request.span.last.toString(Qt::ISODate);
     } else if (request.op != ViewerRequest::Op::Status) {
         object["serial"] = qs(request.serial);
     }
@@ -198,9 +162,16 @@ ViewerRequest decodeRequest(const QByteArray& text) {
                 if (!serial.isString() || serial.toString().isEmpty())
                     throw BadViewerRequest("\"serials\" must be a list of serials");
                 request.serials.push_back(serial.toString().toStdString());
+                // Runs are read from the logs, named by the serial.
+                if (request.op == ViewerRequest::Op::Runs)
+                    fileSerial(request.serials.back());
             }
             break;
         }
+        case ViewerRequest::Op::Days:
+            request.serial = fileSerial(serialField<BadViewerRequest>(object, "serial"));
+            request.span = spanFields(object);
+            break;
         case ViewerRequest::Op::History:
         case ViewerRequest::Op::Stop:
         case ViewerRequest::Op::Start:
@@ -308,6 +279,7 @@ QByteArray encodeRun(const std::string& serial, const JudgedRun& run) {
 
 QByteArray encodeRunsEnd() { return line({{"type", "runs-end"}}); }
 
+
 ServiceMessage decodeServiceMessage(const QByteArray& text) {
     const QJsonObject object = parseObject<BadViewerMessage>(text);
     const QString type = object.value("type").toString();
@@ -358,6 +330,17 @@ ServiceMessage decodeServiceMessage(const QByteArray& text) {
         message.run = decodeRun(object.value("run"));
     } else if (type == "runs-end") {
         message.type = ServiceMessage::Type::RunsEnd;
+    } else if (type == "days" || type == "day" || type == "days-end") {
+        message.serial = serialField<BadViewerMessage>(object, "serial");
+        if (type == "days") {
+            message.type = ServiceMessage::Type::Days;
+            message.entries = decodeDaysEntries(object);
+        } else if (type == "day") {
+            message.type = ServiceMessage::Type::Day;
+            message.day = decodeDayNote(object);
+        } else {
+            message.type = ServiceMessage::Type::DaysEnd;
+        }
     } else {
         throw BadViewerMessage("unknown type \"" + type.left(64).toStdString() + "\"");
     }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "MonitorState.h"
+#include "ReadingHistory.h"
 #include "RunMessage.h"
+#include "StationDays.h"
 #include "StationState.h"
 #include "TakenReading.h"
 
@@ -25,10 +27,14 @@ inline constexpr const char* kRefusalText =
     "Only root and members of the group pravolix may use the station service";
 // How a busy service's line begins; what follows says how full it is.
 inline constexpr const char* kBusyText = "The station service is busy";
-// A runs request reaches back at most this many days.
+// A runs request reaches back at most this many days, a days request spans at most as many.
 inline constexpr int kMaxRunDays = 366;
 // At most this many readings go in one history line.
 inline constexpr int kHistoryReadingsPerLine = 500;
+// At most this many readings go in one days line (about 40 KB).
+inline constexpr std::size_t kDaysReadingsPerLine = 4000;
+// A serial as the service names its logs by it: it becomes part of a file name.
+inline constexpr std::size_t kMaxSerialBytes = 64;
 
 // A viewer's line the service cannot take; the text goes back in an error line.
 class BadViewerRequest : public std::runtime_error {
@@ -43,11 +49,12 @@ public:
 };
 
 struct ViewerRequest {
-    enum class Op { Status, Watch, History, Stop, Start, Runs };
+    enum class Op { Status, Watch, History, Stop, Start, Runs, Days };
     Op op = Op::Status;
     std::vector<std::string> serials;  // watch, runs: empty is every station, also later ones
-    std::string serial;                // history, stop, start
+    std::string serial;                // history, stop, start, days
     int days = 1;                      // runs: today and the days before, 1 to kMaxRunDays
+    DaySpan span{};                    // days: the service's local days, both ends included
 };
 
 // One pump-down a station cut, as a runs answer gives it: the few figures
@@ -111,12 +118,22 @@ QByteArray encodeDone(ViewerRequest::Op op, const std::string& serial);
 // {"type":"run","run":{...}} with the run topic's object; {"type":"runs-end"}.
 QByteArray encodeRun(const std::string& serial, const JudgedRun& run);
 QByteArray encodeRunsEnd();
+// A days answer: {"type":"days",...} lines with the readings [first, last)
+// of `history`, a {"type":"day",...} note after each day's readings, then
+// {"type":"days-end",...}. A days line holds at most kDaysReadingsPerLine
+// readings: "at" (ms since the epoch), "steps" (ms from the one before, the
+// first from "at"), "values", and "states", a letter each (i, o, w, e;
+// upper case when a gap comes before the reading).
+QByteArray encodeDaysReadings(const std::string& serial, const ReadingHistory& history,
+                              std::size_t first, std::size_t last);
+QByteArray encodeDayNote(const std::string& serial, const DayNote& note);
+QByteArray encodeDaysEnd(const std::string& serial);
 
 // Any line the service sends, decoded; raises BadViewerMessage.
 struct ServiceMessage {
     enum class Type {
         Hello, Refused, Busy, Error, Status, Reading, Station, History, HistoryEnd, Done, Run,
-        RunsEnd
+        RunsEnd, Days, Day, DaysEnd
     };
     Type type = Type::Error;
     std::string version;                               // hello
@@ -126,10 +143,12 @@ struct ServiceMessage {
     std::vector<StationView> stations;                 // status
     ViewedReading reading;                             // reading
     StationView station;                               // station
-    std::string serial;                                // history, history-end, done
+    std::string serial;                                // history, history-end, done, days...
     ViewerRequest::Op op = ViewerRequest::Op::Status;  // done
     std::vector<TakenReading> readings;                // history, oldest first
     ViewedRun run;                                     // run
+    std::vector<ReadingHistory::Entry> entries;        // days, oldest first
+    DayNote day;                                       // day
 };
 ServiceMessage decodeServiceMessage(const QByteArray& line);
 

@@ -64,7 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  7,
                  true},
-        Accepted{"RunsDaysWithEquals", {"--days=366", "runs"}, Command::Runs, {}, {}, 366}),
+        Accepted{"RunsDaysWithEquals", {"--days=366", "runs"}, Command::Runs, {}, {}, 366},
+        Accepted{"HistoryOfToday", {"history", "PV000001"}, Command::History, {"PV000001"}, {}},
+        Accepted{"HistoryOfAWeekAsJson",
+                 {"history", "--days", "7", "PV000001", "--json"},
+                 Command::History,
+                 {"PV000001"},
+                 {},
+                 7,
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Refused {
@@ -83,6 +91,20 @@ TEST_P(RefusedCommandLine, RaisesAUsageErrorSayingWhy) {
         EXPECT_EQ(std::string(error.what()), GetParam().message);
         EXPECT_EQ(error.status(), 2);
     }
+}
+
+// --from and --to: the span asked for, the last --days otherwise.
+TEST(HistorySpan, FromToOrTheLastDays) {
+    const QDate today(2026, 12, 18);
+    const auto span = [&](const std::vector<std::string>& arguments) {
+        const DaySpan got = historySpan(parseCommandLine(arguments), today);
+        return got.first.toString(Qt::ISODate) + " " + got.last.toString(Qt::ISODate);
+    };
+    EXPECT_EQ(span({"history", "PV1"}), "2026-12-18 2026-12-18");
+    EXPECT_EQ(span({"history", "PV1", "--days", "7"}), "2026-12-12 2026-12-18");
+    EXPECT_EQ(span({"history", "PV1", "--from", "2026-12-01"}), "2026-12-01 2026-12-18");
+    EXPECT_EQ(span({"history", "PV1", "--from=2026-02-27", "--to=2026-03-01"}),
+              "2026-02-27 2026-03-01");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,8 +137,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "--count takes a whole number of readings from 1 up, not "
                 "'99999999999999999999999'"},
         Refused{"CountWithStatus", {"status", "--count", "2"}, "--count belongs to watch"},
-        Refused{"DaysWithWatch", {"watch", "--days", "2"}, "--days belongs to runs"},
-        Refused{"JsonWithStatus", {"status", "--json"}, "--json belongs to runs"},
+        Refused{"DaysWithWatch", {"watch", "--days", "2"}, "--days belongs to runs and history"},
+        Refused{"JsonWithStatus", {"status", "--json"}, "--json belongs to runs and history"},
+        Refused{"HistoryWithoutSerial", {"history", "--days", "2"}, "history takes one serial number"},
+        Refused{"HistoryOfTwo", {"history", "PV1", "PV2"}, "history takes one serial number"},
+        Refused{"DaysAndFrom",
+                {"history", "PV1", "--days", "2", "--from", "2026-12-01"},
+                "--days or --from, not both"},
+        Refused{"ToWithoutFrom", {"history", "PV1", "--to", "2026-12-01"}, "--to needs --from"},
+        Refused{"ToBeforeFrom",
+                {"history", "PV1", "--from", "2026-12-10", "--to", "2026-12-09"},
+                "--to comes before --from"},
+        Refused{"PastAYear",
+                {"history", "PV1", "--from=2025-01-01", "--to=2026-01-02"},
+                "a history spans at most 366 days"},
+        Refused{"NoSuchDay",
+                {"history", "PV1", "--from", "2026-02-30"},
+                "--from takes a date as YYYY-MM-DD, not '2026-02-30'"},
+        Refused{"DayMonthYear",
+                {"history", "PV1", "--from", "10.12.2026"},
+                "--from takes a date as YYYY-MM-DD, not '10.12.2026'"},
+        Refused{"FromWithRuns", {"runs", "--from", "2026-12-01"}, "--from belongs to history"},
         Refused{"DaysWithoutNumber", {"runs", "--days"}, "--days needs a number"},
         Refused{"DaysZero",
                 {"runs", "--days", "0"},

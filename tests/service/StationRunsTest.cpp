@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PumpDownSeries.h"
+#include "RunCutter.h"
 #include "StationRuns.h"
 
 namespace pravolix::service::test {
@@ -18,17 +19,25 @@ struct Told {
     std::vector<std::pair<std::size_t, std::string>> slow;
 };
 
-// A station's readings played through StationRuns as the station feeds them.
-Told play(const std::vector<RunKind>& kinds) {
+ReadingHistory historyOf(const std::vector<RunKind>& kinds, const QDate& day) {
     ScriptTiming timing;
     timing.tauSeconds = 10;
     timing.runSeconds = 120;
     timing.ventSeconds = 40;
     ReadingHistory history;
-    SeriesMaker maker(history, QDateTime(QDate(2026, 12, 18), QTime(8, 0)).toMSecsSinceEpoch(),
-                      1000, kWarningLevel);
+    SeriesMaker maker(history, QDateTime(day, QTime(8, 0)).toMSecsSinceEpoch(), 1000,
+                      kWarningLevel);
     maker.play(PumpDownScript(kinds, timing));
+    return history;
+}
+
+// A station's readings played through StationRuns as the station feeds them,
+// after the runs its logs held before the start, cut at `seedLevel`.
+Told play(const std::vector<RunKind>& kinds, const std::vector<Run>& seed = {},
+          std::uint16_t seedLevel = kWarningLevel) {
+    const ReadingHistory history = historyOf(kinds, QDate(2026, 12, 18));
     StationRuns runs(kWarningLevel);
+    runs.seed(seed, seedLevel);
     Told told;
     for (std::size_t i = 0; i < history.size(); ++i) {
         const ReadingHistory::Entry entry = history.at(i);
@@ -69,6 +78,30 @@ TEST(StationRunsTest, ASlowPumpDownIsToldOnceWhileItRunsAgainstTheBaseline) {
     // Told while still above the warning level.
     const int pressure = std::stoi(text.substr(std::string("pump-down slow, ").size()));
     EXPECT_GT(pressure, kWarningLevel) << text;
+}
+
+// After a restart: five usual runs of the days before, read from the logs,
+// make the baseline at once, so the first slow pump is told and judged; runs
+// cut at another warning level are not taken.
+TEST(StationRunsTest, RunsOfTheLogsBeforeTheStartMakeTheBaselineAtOnce) {
+    using enum RunKind;
+    const std::vector<pravolix::Run> before =
+        cutRuns(historyOf({Normal, Normal, Normal, Normal, Normal}, QDate(2026, 12, 17)),
+                kWarningLevel);
+    ASSERT_EQ(before.size(), 5u);
+    const Told told = play({SlowPump, Normal}, before);
+    ASSERT_EQ(told.runs.size(), 2u);
+    ASSERT_TRUE(told.runs[0].verdict);
+    EXPECT_TRUE(told.runs[0].verdict->slow);
+    EXPECT_EQ(told.runs[0].baselineRuns, 5u);
+    EXPECT_EQ(told.runs[1].verdict->slow, false);
+    ASSERT_EQ(told.slow.size(), 1u);
+    EXPECT_EQ(told.slow[0].first, 0u);
+
+    const Told otherLevel = play({SlowPump}, before, kWarningLevel + 50);
+    ASSERT_EQ(otherLevel.runs.size(), 1u);
+    EXPECT_FALSE(otherLevel.runs[0].verdict);
+    EXPECT_TRUE(otherLevel.slow.empty());
 }
 
 }  // namespace
