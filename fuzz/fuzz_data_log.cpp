@@ -88,6 +88,15 @@ void readAnyBytes(Input& input) {
 
 // Readings the program logs read back exactly: values, and times by the
 // reader's rule, worked out here the plain way.
+// A local time whose wall clock also stands an hour earlier or later: the
+// hour the clocks go back over.
+bool inRepeatedHour(const QDateTime& time) {
+    const auto sameWall = [&](const QDateTime& other) {
+        return other.date() == time.date() && other.time().hour() == time.time().hour();
+    };
+    return sameWall(time.addSecs(3600)) || sameWall(time.addSecs(-3600));
+}
+
 void roundTrip(Input& input) {
     LogFormat format;
     format.useTimeStamp = input.next() % 4 != 0;
@@ -107,14 +116,17 @@ void roundTrip(Input& input) {
         const int value = (high << 8 | input.next()) % 1099 - 99;
         // Mostly forward, now and then a silence or the clock set back.
         const std::uint8_t step = input.next();
-        time = time.addMSecs(step < 200   ? step * 10
-                             : step < 250 ? (step - 199) * 60000
-                                          : -(step - 249) * 7000);
+        const QDateTime next = time.addMSecs(step < 200   ? step * 10
+                                             : step < 250 ? (step - 199) * 60000
+                                                          : -(step - 249) * 7000);
+        // A clock set back into the hour that autumn repeats reads, in a log
+        // of local times, as that hour's second pass, which is the reader's
+        // rule; where it was the first pass no reader could tell, so it is left out.
+        if (step < 250 || !inRepeatedHour(next)) time = next;
         log += format.record(std::to_string(value), time);
         values.push_back(value);
-        const QDateTime wall(time.date(),
-                             QTime(time.time().hour(), time.time().minute(), time.time().second()));
-        seconds.push_back(wall.toMSecsSinceEpoch());
+        // The record's whole second, at the instant it was written.
+        seconds.push_back(time.addMSecs(-time.time().msec()).toMSecsSinceEpoch());
     }
     const auto read = readInPieces(log, 256 + input.next() * 4, 1 + values.size());
     if (!read || read->serial != serial || read->history.size() != values.size() ||
