@@ -29,21 +29,38 @@ constexpr int kPerUser = kPlaces / 4;
 // The group pravolix as the service sees it: the machine's own, or one
 // that only the service's mount namespace knows (a copy of /etc/group with
 // it added, bound over the file), so the test leaves the machine as it was.
+// In a chroot no mount namespace can be made (its root is no mount point to
+// make private); there the group is added for the test and removed after it.
 struct ViewerGroup {
     gid_t gid = 0;
     std::string groupFile;  // empty: the machine's group
+    bool added = false;     // added by the test: removed when it goes
+
+    ViewerGroup(gid_t id, std::string file, bool add = false)
+        : gid(id), groupFile(std::move(file)), added(add) {}
+    ViewerGroup(const ViewerGroup&) = delete;
+    ViewerGroup& operator=(const ViewerGroup&) = delete;
+    ~ViewerGroup() {
+        if (added) pravolix::test::ChildProcess::run("groupdel", {kViewerGroup}, 10s);
+    }
 };
 
-std::optional<ViewerGroup> viewerGroup(const pravolix::test::TempDir& folder) {
-    if (const group* found = getgrnam(kViewerGroup)) return ViewerGroup{found->gr_gid, {}};
-    if (pravolix::test::ChildProcess::run("unshare", {"--mount", "true"}, 5s).exitCode != 0)
-        return std::nullopt;
+std::unique_ptr<ViewerGroup> viewerGroup(const pravolix::test::TempDir& folder) {
+    if (const group* found = getgrnam(kViewerGroup))
+        return std::make_unique<ViewerGroup>(found->gr_gid, std::string{});
     gid_t gid = 64100;
     while (getgrgid(gid)) ++gid;
-    ViewerGroup made{gid, folder.file("group")};
-    pravolix::test::writeFile(made.groupFile, pravolix::test::readFile("/etc/group") +
-                                                  kViewerGroup + ":x:" + std::to_string(gid) +
-                                                  ":\n");
+    if (pravolix::test::ChildProcess::run("unshare", {"--mount", "true"}, 5s).exitCode != 0) {
+        if (pravolix::test::ChildProcess::run(
+                "groupadd", {"--gid", std::to_string(gid), kViewerGroup}, 10s)
+                .exitCode != 0)
+            return nullptr;
+        return std::make_unique<ViewerGroup>(gid, std::string{}, true);
+    }
+    auto made = std::make_unique<ViewerGroup>(gid, folder.file("group"));
+    pravolix::test::writeFile(made->groupFile, pravolix::test::readFile("/etc/group") +
+                                                   kViewerGroup + ":x:" + std::to_string(gid) +
+                                                   ":\n");
     return made;
 }
 
@@ -88,7 +105,7 @@ TEST(PravolixctlFullHouse, AUserHoldsAQuarterRootAnswersAndPastTheLimitIsBusyWit
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run viewers as other users";
     pravolix::test::TempDir folder;
     const auto group = viewerGroup(folder);
-    if (!group) GTEST_SKIP() << "no group pravolix, and no mount namespace to make one in";
+    if (!group) GTEST_SKIP() << "no group pravolix, and no way to make one for the test";
     // Other users must reach the socket, and run a copy of pravolixctl.
     ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
     const std::string socket = folder.file("pravolixd.sock");
