@@ -10,6 +10,7 @@
 #include "ListBox.h"
 #include "MainForm.h"
 #include "MonitorButtonLook.h"
+#include "StatusNotices.h"
 
 namespace pravolix {
 namespace {
@@ -102,6 +103,10 @@ void TMainForm::wireSession() {
         showErrorLater(message);
     });
     connect(control, &SessionControl::closed, this, &TMainForm::finishClose);
+    // A slow pump-down stays in view until the next news of the runs.
+    connect(control, &SessionControl::runNotice, this, [this](const QString& line) {
+        c_.sbNotice->post(StatusNotices::Kind::PumpDown, line, line.section(QLatin1Char(','), 0, 0));
+    });
 }
 
 void TMainForm::paintConnected(const QString& serial) {
