@@ -67,10 +67,13 @@ void TMainForm::BitBtn1Click() {
                 return;
             case MonitorState::Connected:
                 c_.pc1->setCurrentIndex(kReadingPage);
-                if (attached())
+                if (attached()) {
                     service_->startRequests();
-                else
-                    control_->startMonitoring();
+                    return;
+                }
+                // A reference marked in the Trend meanwhile counts from this run on.
+                control_->setRunsSetup({store_.loadRuns(), store_.loadReferences()});
+                control_->startMonitoring();
                 return;
             case MonitorState::Monitoring:
                 if (attached())
