@@ -22,8 +22,8 @@ std::optional<double> parseDecimalText(std::string_view text) {
     if (!digit || dots > 1) return std::nullopt;
     double value = 0;
     // from_chars reads the "C" locale's form whatever the program's locale.
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::fixed);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }

@@ -108,7 +108,8 @@ void TMainForm::wireSession() {
     connect(control, &SessionControl::closed, this, &TMainForm::finishClose);
     // A slow pump-down stays in view until the next news of the runs.
     connect(control, &SessionControl::runNotice, this, [this](const QString& line) {
-        c_.sbNotice->post(StatusNotices::Kind::PumpDown, line, line.section(QLatin1Char(','), 0, 0));
+        c_.sbNotice->post(StatusNotices::Kind::PumpDown, line,
+                          line.section(QLatin1Char(','), 0, 0));
     });
 }
 

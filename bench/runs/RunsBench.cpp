@@ -75,8 +75,8 @@ void benchLive(std::int64_t step) {
     std::vector<TakenReading> readings;
     readings.reserve(history.size());
     history.forEach(0, history.size(), [&](std::size_t, const ReadingHistory::Entry& entry) {
-        readings.push_back({entry.value, {}, QDateTime::fromMSecsSinceEpoch(entry.position),
-                            entry.state});
+        readings.push_back(
+            {entry.value, {}, QDateTime::fromMSecsSinceEpoch(entry.position), entry.state});
     });
     LiveRuns runs(kWarningLevel);
     std::size_t ended = 0;

@@ -93,10 +93,9 @@ void SessionControl::wire(MonitorSession& session, const HomePost& toWindow) {
     connect(runs, &SessionRuns::slowRun, &session,
             [notice](const SlowRun&, const QString& line) { notice(line); });
     connect(runs, &SessionRuns::referenceNews, &session, notice);
-    connect(runs, &SessionRuns::errorOccurred, &session,
-            [this, toWindow](const QString& message) {
-                toWindow([this, message] { emit errorOccurred(message); });
-            });
+    connect(runs, &SessionRuns::errorOccurred, &session, [this, toWindow](const QString& message) {
+        toWindow([this, message] { emit errorOccurred(message); });
+    });
 }
 
 void SessionControl::listMonitors() {

@@ -33,10 +33,10 @@ void SessionRuns::setSetup(Setup setup) {
 
 void SessionRuns::judgeFor(const std::string& serial) {
     const auto reference = setup_.references.find(serial);
-    runs_.setJudging(runJudging(setup_.thresholds,
-                                reference == setup_.references.end()
-                                    ? std::nullopt
-                                    : std::optional<std::string>(reference->second)));
+    runs_.setJudging(
+        runJudging(setup_.thresholds, reference == setup_.references.end()
+                                          ? std::nullopt
+                                          : std::optional<std::string>(reference->second)));
     if (const auto news = runs_.referenceNews())
         emit referenceNews(QString::fromStdString(serial + ": " + *news));
 }
@@ -66,7 +66,7 @@ void SessionRuns::tellSlow(const SlowRun& slow) {
     const auto failed = [self = QPointer<SessionRuns>(this)](const std::string& error) {
         if (self)
             emit self->errorOccurred(QStringLiteral("The slow pump-down e-mail failed: ") +
-                           QString::fromUtf8(error));
+                                     QString::fromUtf8(error));
     };
     try {
         session_.sendNoticeMail(slowRunSubject(serial), slowRunMailText(serial, slow),

@@ -10,8 +10,8 @@ namespace pravolix {
 // Who a warning e-mail goes to and which monitor it speaks for, as they
 // stand when the e-mail is sent.
 struct WarningRecipient {
-    WarningRecipient(std::string name = {}, std::string address = {},
-                     std::string deviceSerial = {}, std::string subject = {})
+    WarningRecipient(std::string name = {}, std::string address = {}, std::string deviceSerial = {},
+                     std::string subject = {})
         : name(std::move(name)),
           address(std::move(address)),
           deviceSerial(std::move(deviceSerial)),

@@ -39,8 +39,7 @@ JudgedRuns judgeRuns(std::vector<Run> runs, const RunJudging& judging) {
     if (!result.baseline) result.baseline = medianBaseline(result.runs, judging);
     if (!result.baseline) return result;
     for (std::size_t i = 0; i < result.runs.size(); ++i)
-        result.verdicts[i] =
-            judgeRun(result.runs[i].figures, *result.baseline, judging.thresholds);
+        result.verdicts[i] = judgeRun(result.runs[i].figures, *result.baseline, judging.thresholds);
     return result;
 }
 

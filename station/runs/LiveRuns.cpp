@@ -39,8 +39,7 @@ void LiveRuns::setJudging(RunJudging judging) {
 std::optional<SlowRun> LiveRuns::slowNews() {
     if (!baseline_ || slowTold_ || !cutter_.running()) return std::nullopt;
     const auto progress = cutter_.progress();
-    if (!progress || !progress->pressure ||
-        !slowSoFar(*progress, *baseline_, judging_.thresholds))
+    if (!progress || !progress->pressure || !slowSoFar(*progress, *baseline_, judging_.thresholds))
         return std::nullopt;
     slowTold_ = true;
     SlowRun slow;
@@ -62,12 +61,11 @@ void LiveRuns::makeBaseline() {
     baselineRuns_ = judged.reference ? 1 : (baseline_ ? baseline_->runs : 0);
     if (!judged.referenceMissing || missingTold_ == judging_.referenceText) return;
     missingTold_ = judging_.referenceText;
-    referenceNews_ =
-        (judging_.referenceStart
-             ? "the reference run from " + judging_.referenceText + " is not among the " +
-                   std::to_string(held_.size()) + " runs held"
-             : "the reference run \"" + judging_.referenceText + "\" is no time") +
-        "; the baseline is the median of the last runs";
+    referenceNews_ = (judging_.referenceStart
+                          ? "the reference run from " + judging_.referenceText +
+                                " is not among the " + std::to_string(held_.size()) + " runs held"
+                          : "the reference run \"" + judging_.referenceText + "\" is no time") +
+                     "; the baseline is the median of the last runs";
 }
 
 std::optional<JudgedRun> LiveRuns::judged(std::optional<Run> run) {

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <cstdint>
-
 #include <string>
 
 #include "JudgedRun.h"

@@ -25,8 +25,9 @@ std::size_t sentWith(const std::vector<std::string>& sent, const std::string& wh
 // from the window's settings file.
 TEST_F(MainFormTest, ASlowPumpDownIsOneNoticeAndOneEMailOfItsOwn) {
     attach({monitor("PV000001")});
-    start("[Config]\nDelay=0\nWLevel=100\nUseEM=1\nEMName=Shift\nEMAdd=shift@example.com\n"
-          "[Runs]\nSlowFactor=1.5\n");
+    start(
+        "[Config]\nDelay=0\nWLevel=100\nUseEM=1\nEMName=Shift\nEMAdd=shift@example.com\n"
+        "[Runs]\nSlowFactor=1.5\n");
     form->BitBtn1Click();
     receive("PRAVOLIX SIM 1.0\r");
     using enum RunKind;

@@ -117,8 +117,8 @@ TEST(SlowRunEndToEndTest, ASlowPumpDownIsOneJournalLineOneBrokerMessageAndOneEMa
     EXPECT_GT(usual, 3.0) << slow[0].payload;
     EXPECT_GT(since, 1.2 * usual) << slow[0].payload;
     for (const char* key : {"start", "crossing", "at"})
-        EXPECT_TRUE(QDateTime::fromString(message.value(key).toString(), Qt::ISODateWithMs)
-                        .isValid())
+        EXPECT_TRUE(
+            QDateTime::fromString(message.value(key).toString(), Qt::ISODateWithMs).isValid())
             << key << " " << slow[0].payload;
     // An event of its moment: not kept for a later subscriber.
     EXPECT_TRUE(mqtt::test::retainedMessage(broker.port(), kSlowTopic).payload.empty());

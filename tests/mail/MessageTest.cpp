@@ -72,16 +72,17 @@ TEST_P(OwnSubject, ReplacesTheWarningsSubjectAndIsEncodedWhereItMustBe) {
     const std::string text = composeMessage(message);
     EXPECT_EQ(headerOf(text, "Subject"), GetParam().expected);
     EXPECT_EQ(text.find("\r\nBcc:"), std::string::npos) << text;
-    EXPECT_EQ(text.substr(text.find("\r\n\r\n")), "\r\n\r\nVacuum Warning. Vacuum level = 512 mm Hg\r\n");
+    EXPECT_EQ(text.substr(text.find("\r\n\r\n")),
+              "\r\n\r\nVacuum Warning. Vacuum level = 512 mm Hg\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Subjects, OwnSubject,
-    testing::Values(
-        OwnSubjectCase{"PX1234: pump-down slow", "Subject: PX1234: pump-down slow"},
-        OwnSubjectCase{"PX\r\nBcc: x@evil.example: pump-down slow",
-                       "Subject: =?ISO-8859-1?Q?PX=0D=0ABcc=3A_x=40evil=2Eexample=3A_pump-do?=\r\n"
-                       " =?ISO-8859-1?Q?wn_slow?="}));
+    testing::Values(OwnSubjectCase{"PX1234: pump-down slow", "Subject: PX1234: pump-down slow"},
+                    OwnSubjectCase{
+                        "PX\r\nBcc: x@evil.example: pump-down slow",
+                        "Subject: =?ISO-8859-1?Q?PX=0D=0ABcc=3A_x=40evil=2Eexample=3A_pump-do?=\r\n"
+                        " =?ISO-8859-1?Q?wn_slow?="}));
 
 TEST(ComposeMessage, EncodesAccentedSerialInFromAndSubject) {
     WarningMessage message = standardMessage();

@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[Runs]\nSlowFactor=1.5\nSlowDeviations=2.5\nTailDeviations=4\nTailLeast=0.5\n"
                  "BaselineRuns=9\n",
                  1.5, 2.5, 4, 0.5, 9, nullptr},
-        RunsCase{"BlanksAndCaseOfNames", "[runs]\nslowfactor = 2 \nbaselineruns = 20\n", 2, 3, 3,
-                 2, 20, nullptr},
+        RunsCase{"BlanksAndCaseOfNames", "[runs]\nslowfactor = 2 \nbaselineruns = 20\n", 2, 3, 3, 2,
+                 20, nullptr},
         RunsCase{"DecimalCommaRefused", "[Runs]\nSlowFactor=1,5\n", 1.2, 3, 3, 2, 5,
                  "[Runs] SlowFactor"},
         RunsCase{"FactorBelowOneRefused", "[Runs]\nSlowFactor=0.9\n", 1.2, 3, 3, 2, 5,

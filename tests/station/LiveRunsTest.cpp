@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "PumpDownSeries.h"
 #include "LiveRuns.h"
+#include "PumpDownSeries.h"
 #include "RunText.h"
 
 namespace pravolix {
@@ -40,7 +40,8 @@ Told play(const std::vector<RunKind>& kinds, const RunJudging& judging = {}) {
         reading.time = QDateTime::fromMSecsSinceEpoch(entry.position);
         reading.state = entry.state;
         if (auto run = runs.add(reading)) told.runs.push_back(*run);
-        if (auto slow = runs.slowNews()) told.slow.emplace_back(told.runs.size(), slowRunLine(*slow));
+        if (auto slow = runs.slowNews())
+            told.slow.emplace_back(told.runs.size(), slowRunLine(*slow));
         if (auto news = runs.referenceNews()) told.referenceNews.push_back(*news);
     }
     return told;
@@ -51,8 +52,8 @@ Told play(const std::vector<RunKind>& kinds, const RunJudging& judging = {}) {
 // baseline is not told.
 TEST(LiveRunsTest, ASlowPumpDownIsToldOnceWhileItRunsAgainstTheBaseline) {
     using enum RunKind;
-    const Told told = play({Normal, SlowPump, Normal, Normal, Normal, Normal, Normal, SlowPump,
-                            Normal});
+    const Told told =
+        play({Normal, SlowPump, Normal, Normal, Normal, Normal, Normal, SlowPump, Normal});
     ASSERT_EQ(told.runs.size(), 9u);
     // A baseline once five runs ended before: from the sixth on.
     for (std::size_t i = 0; i < 5; ++i) EXPECT_FALSE(told.runs[i].verdict) << i;
@@ -126,17 +127,17 @@ RunsSettings slowFactor(double factor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LiveJudging,
-    ::testing::Values(
-        JudgingCase{"Defaults", {}, std::nullopt, false, {5, 7}, 0},
-        // Twice the time constant is twice the time: a factor of 2.5 lets it pass.
-        JudgingCase{"FactorAboveTheSlowPump", slowFactor(2.5), std::nullopt, false, {}, 0},
-        JudgingCase{"FactorBelowIt", slowFactor(1.9), std::nullopt, false, {5, 7}, 0},
-        // The first slow pump marked: told while the median stands in, then
-        // the second is no slower than its reference.
-        JudgingCase{"SlowRunAsReference", {}, 5, false, {5}, 1},
-        // A usual run marked: one run is a baseline at once.
-        JudgingCase{"FirstRunAsReference", {}, 0, false, {5, 7}, 0},
-        JudgingCase{"ReferenceOfNoRunToldOnce", {}, std::nullopt, true, {5, 7}, 1}),
+    ::testing::Values(JudgingCase{"Defaults", {}, std::nullopt, false, {5, 7}, 0},
+                      // Twice the time constant is twice the time: a factor of 2.5 lets it pass.
+                      JudgingCase{
+                          "FactorAboveTheSlowPump", slowFactor(2.5), std::nullopt, false, {}, 0},
+                      JudgingCase{"FactorBelowIt", slowFactor(1.9), std::nullopt, false, {5, 7}, 0},
+                      // The first slow pump marked: told while the median stands in, then
+                      // the second is no slower than its reference.
+                      JudgingCase{"SlowRunAsReference", {}, 5, false, {5}, 1},
+                      // A usual run marked: one run is a baseline at once.
+                      JudgingCase{"FirstRunAsReference", {}, 0, false, {5, 7}, 0},
+                      JudgingCase{"ReferenceOfNoRunToldOnce", {}, std::nullopt, true, {5, 7}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

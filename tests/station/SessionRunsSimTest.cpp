@@ -119,7 +119,8 @@ TEST(SessionRunsSim, EachSlowRunIsOneNoticeAndOneEMailAgainstTheMarkedReference)
     EXPECT_EQ(slowDuring, (std::vector<int>{1, 2}));
     ASSERT_EQ(notices.size(), 2u);
     for (const QString& notice : notices) {
-        EXPECT_TRUE(notice.startsWith(QStringLiteral("PV000001: pump-down slow, "))) << notice.toStdString();
+        EXPECT_TRUE(notice.startsWith(QStringLiteral("PV000001: pump-down slow, ")))
+            << notice.toStdString();
         EXPECT_TRUE(notice.contains(QStringLiteral("; the baseline reaches 100 mm Hg in ")))
             << notice.toStdString();
     }

@@ -2,8 +2,8 @@
 // come, judged once they end.
 #include <gtest/gtest.h>
 
-#include <QChart>
 #include <QAction>
+#include <QChart>
 #include <QDateTime>
 #include <QTableView>
 #include <QTest>
@@ -92,9 +92,9 @@ TEST(TrendLiveRuns, TheSettingsThresholdsAndAMarkedReferenceJudgeTheRuns) {
     view.useAsReference()->trigger();
     const auto kept = store.loadReference("PV000001");
     ASSERT_TRUE(kept);
-    EXPECT_EQ(QDateTime::fromString(QString::fromStdString(*kept), Qt::ISODateWithMs)
-                  .toMSecsSinceEpoch(),
-              model.runs().runs[5].figures.start)
+    EXPECT_EQ(
+        QDateTime::fromString(QString::fromStdString(*kept), Qt::ISODateWithMs).toMSecsSinceEpoch(),
+        model.runs().runs[5].figures.start)
         << *kept;
     const QStringList marked = verdictsOf(model);
     EXPECT_EQ(marked[5], "reference");
