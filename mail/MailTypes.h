@@ -38,6 +38,8 @@ struct WarningMessage {
     std::string deviceSerial;
     std::string body;
     QDateTime date;
+    // Empty: "Message from Pravolix S/N: <serial>", as every warning has it.
+    std::string subject;
 };
 
 }  // namespace pravolix::mail

@@ -51,7 +51,8 @@ std::string composeMessage(const WarningMessage& message) {
     std::string out;
     for (const auto& line : {
              mailboxHeader("From", sender, message.senderAddress),
-             unstructuredHeader("Subject", "Message from " + sender),
+             unstructuredHeader(
+                 "Subject", message.subject.empty() ? "Message from " + sender : message.subject),
              message.recipientName.empty()
                  ? headerLine("To", message.recipientAddress)
                  : mailboxHeader("To", message.recipientName, message.recipientAddress),

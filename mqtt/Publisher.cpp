@@ -33,6 +33,17 @@ void Publisher::publishReading(std::string payload) {
     if (wake) shared_->wakeSignal.notify();
 }
 
+void Publisher::publishSlowRun(std::string payload) {
+    bool wake = false;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->finishBy) return;
+        shared_->queue.push({shared_->topics.slow, std::move(payload), false});
+        wake = !std::exchange(shared_->wakeSent, true);
+    }
+    if (wake) shared_->wakeSignal.notify();
+}
+
 void Publisher::publishState(std::string state) {
     bool wake = false;
     {

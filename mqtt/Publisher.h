@@ -54,6 +54,8 @@ public:
     void publishState(std::string state);
     // The retained last run, the same way: only the latest one waits.
     void publishRun(std::string payload);
+    // Queues one event on the slow topic beside the readings, in their order.
+    void publishSlowRun(std::string payload);
 
     std::size_t waiting() const;
     BrokerLink link() const;

@@ -49,7 +49,8 @@ std::string discoveryId(std::string_view text) {
 StationTopics StationTopics::make(std::string_view prefix, std::string_view station) {
     const std::string base = safeTopicPrefix(prefix) + '/' + safeTopicLevel(station) + '/';
     return {base + "reading", base + "state", base + "status", base + "dropped",
-            "homeassistant/sensor/" + discoveryId(station) + "/pressure/config", base + "run"};
+            "homeassistant/sensor/" + discoveryId(station) + "/pressure/config", base + "run",
+            base + "slow"};
 }
 
 }  // namespace pravolix::mqtt

@@ -26,6 +26,9 @@ struct StationTopics {
     std::string dropped;    // how many readings the queue had to drop
     std::string discovery;  // retained: the Home Assistant sensor config
     std::string run;        // retained: the last pump-down's figures and verdict
+    // A pump-down under way told slow, QoS 1, not retained: an event of its
+    // moment, which a dashboard that subscribes later must not take for news.
+    std::string slow;
 
     static StationTopics make(std::string_view prefix, std::string_view station);
 };

@@ -15,6 +15,8 @@ ServiceConfig loadServiceConfig(const std::string& path) {
     config.mail = store.loadMailServer();
     config.network = store.loadPlantNetwork();
     config.service = store.loadService();
+    config.runs = store.loadRuns();
+    config.references = store.loadReferences();
     config.mailPassword = readCredential(kMailPasswordCredential);
     config.mqttPassword = readCredential(kMqttPasswordCredential);
     return config;

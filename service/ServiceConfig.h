@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,9 @@ struct ServiceConfig {
     MailServerSettings mail;
     PlantNetworkSettings network;
     ServiceSettings service;
+    // [Runs]: the thresholds and the marked reference runs by serial.
+    RunsSettings runs;
+    std::map<std::string, std::string> references;
     // Nothing when the credential is missing.
     std::optional<std::string> mailPassword;
     std::optional<std::string> mqttPassword;

@@ -25,6 +25,16 @@ Station::Station(std::string serial, d2xx::Functions d2xx, const ServiceConfig& 
     auto mailer = std::make_unique<StationMailer>(config.mail, config.mailPassword);
     mailer_ = mailer.get();
     session_->setWarningSender(std::move(mailer));
+    // Before the station's own connections, so that a run a fault ends is
+    // told before the fault.
+    runs_ = new SessionRuns(*session_, {});
+    connect(runs_, &SessionRuns::runEnded, this, &Station::runEnded);
+    connect(runs_, &SessionRuns::slowRun, this, &Station::slowRun);
+    connect(runs_, &SessionRuns::referenceNews, this,
+            [this](const QString& line) { journal(Priority::Notice, line); });
+    connect(runs_, &SessionRuns::errorOccurred, this, [this](const QString& message) {
+        failures_->failed("slow-mail:" + serial_, name() + QStringLiteral(": ") + message);
+    });
     applySettings(config);
 
     remind_.setSingleShot(true);
@@ -53,7 +63,7 @@ void Station::applySettings(const ServiceConfig& config) {
     session_->settings() = config.monitoring;
     session_->setRequestInterval(config.monitoring.Interval);
     session_->setMailReArm(std::chrono::minutes(config.service.ReArm));
-    runs_.setWarningLevel(config.monitoring.WLevel);
+    runs_->setSetup({config.runs, config.references});
     log_.setFormat(LogFormat{config.monitoring.UseTimeStamp, config.monitoring.Separator, ':'});
     reminder_.setAfter(std::chrono::minutes(config.service.StopRemind));
     scheduleReminder();
@@ -117,18 +127,17 @@ void Station::taken(const TakenReading& reading) {
                                                .arg(QString::fromStdString(reading.text)));
     if (reading.state != ReadingState::MonitorError) warning_ = warning;
     tellViewers(reading);
-    const auto ended = runs_.add(reading);
-    runEnded(ended);
-    if (!ended)
-        if (const auto slow = runs_.slowNews())
-            journal(Priority::Warning, name() + QStringLiteral(": ") + QString::fromStdString(*slow));
 }
 
-void Station::runEnded(const std::optional<JudgedRun>& run) {
-    if (!run) return;
-    journal(Priority::Info, name() + QStringLiteral(": ") + QString::fromStdString(runLine(*run)));
-    if (broker_) broker_->publishRun(*run);
+void Station::runEnded(const JudgedRun& run) {
+    journal(Priority::Info, name() + QStringLiteral(": ") + QString::fromStdString(runLine(run)));
+    if (broker_) broker_->publishRun(run);
     tellViewers(std::nullopt, run);
+}
+
+void Station::slowRun(const SlowRun& slow, const QString& line) {
+    journal(Priority::Warning, line);
+    if (broker_) broker_->publishSlowRun(slow);
 }
 
 std::string Station::failureKind(const QString& message) const {
@@ -168,7 +177,6 @@ void Station::linkChanged(LinkState link) {
 void Station::faulted() {
     // No person stopped it: nobody is reminded, the pause ends on its own.
     report_->setStopped({}, now_());
-    runEnded(runs_.requestsStopped());
     reminder_.cleared();
     remind_.stop();
     journal(Priority::Err, name() + QStringLiteral(": monitor error (a reading below %1 mm Hg); "
@@ -193,7 +201,6 @@ void Station::setRequests(bool on, const std::string& user, const std::string& w
         reminder_.cleared();
     } else {
         session_->stopMonitoring();
-        runEnded(runs_.requestsStopped());
         // A second stop leaves the first on record: its reminders keep their hour.
         if (!reminder_.active()) {
             const QDateTime at = now_();
@@ -278,7 +285,7 @@ void Station::stop(std::chrono::milliseconds budget) {
     } catch (const std::exception& error) {
         journal(Priority::Err, name() + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     }
-    runEnded(runs_.requestsStopped());
+    runs_->requestsStopped();
     if (broker_) broker_->publisher().finish(budget);
 }
 

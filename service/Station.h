@@ -20,7 +20,7 @@
 #include "StationMailer.h"
 #include "StationNews.h"
 #include "StationReport.h"
-#include "StationRuns.h"
+#include "SessionRuns.h"
 #include "StopReminder.h"
 
 namespace pravolix::service {
@@ -66,7 +66,7 @@ public:
     // The runs its logs held before the start, cut at `warningLevel`: the
     // baseline is made of them until live runs follow.
     void seedRuns(std::vector<Run> runs, std::uint16_t warningLevel) {
-        runs_.seed(std::move(runs), warningLevel);
+        runs_->seed(std::move(runs), warningLevel);
     }
 
     MonitorSession& session() { return *session_; }
@@ -83,7 +83,10 @@ private:
     void linkChanged(LinkState link);
     void faulted();
     // A pump-down ended: one journal line and the broker's retained run topic.
-    void runEnded(const std::optional<JudgedRun>& run);
+    void runEnded(const JudgedRun& run);
+    // A run under way told slow: one journal line and the broker's slow
+    // topic (its e-mail is SessionRuns').
+    void slowRun(const SlowRun& slow, const QString& line);
     bool recording() const override { return true; }
     void write(const TakenReading& reading, bool stateChanged) override;
     std::string failureKind(const QString& message) const;
@@ -111,7 +114,7 @@ private:
     QTimer remind_;
     std::function<void(const StationNews&)> viewerNews_;
     std::optional<TakenReading> lastReading_;
-    StationRuns runs_{0};
+    SessionRuns* runs_ = nullptr;  // a child of the session
     QTimer resume_;
     bool warning_ = false;
 };

@@ -146,6 +146,19 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
     return std::move(found->value);
 }
 
+std::vector<std::string> IniFile::keys(std::string_view section) const {
+    bool unreadable = false;
+    const auto content = readWholeFile(path_, unreadable);
+    std::vector<std::string> names;
+    if (!content) return names;
+    const auto lines = splitLines(*content);
+    for (std::size_t i = findSection(lines, section) + 1; i < lines.size(); ++i) {
+        if (sectionName(lines[i].text)) break;
+        if (const auto entry = keyValue(lines[i].text)) names.emplace_back(entry->first);
+    }
+    return names;
+}
+
 std::optional<int> IniFile::lineOf(std::string_view section, std::string_view key) const {
     const auto found = findKey(path_, section, key);
     if (!found) return std::nullopt;

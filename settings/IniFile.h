@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pravolix {
 
@@ -18,6 +19,8 @@ public:
 
     // Absent file, section or key: nullopt.
     std::optional<std::string> read(std::string_view section, std::string_view key) const;
+    // The key names of the first section called `section`, in the file's order.
+    std::vector<std::string> keys(std::string_view section) const;
     // The 1-based line of the key `read` takes its value from; nullopt as for `read`.
     std::optional<int> lineOf(std::string_view section, std::string_view key) const;
 

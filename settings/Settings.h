@@ -66,6 +66,24 @@ struct ServiceSettings {
     std::string Socket;        // the viewers' socket; empty: the service's default
 };
 
+// How a station's pump-downs are held to its baseline (`[Runs]`): starting
+// points, not a standard. Both programs read them.
+struct RunsSettings {
+    // Slow: the time to WLevel passes SlowFactor times the baseline's, or the
+    // baseline's plus SlowDeviations median absolute deviations, whichever is later.
+    double SlowFactor = 1.2;
+    double SlowDeviations = 3;
+    // Tail high: the lowest pressure lies above the baseline's by more than
+    // TailDeviations deviations and by more than TailLeast mm Hg.
+    double TailDeviations = 3;
+    double TailLeast = 2;
+    // How many of the last accepted runs the baseline is the median of.
+    std::uint32_t BaselineRuns = 5;
+
+    static constexpr std::uint32_t kLeastBaselineRuns = 5;
+    static constexpr std::uint32_t kMostBaselineRuns = 20;
+};
+
 // The Trend window's own section.
 struct TrendSettings {
     // The window's geometry as Qt saves it, in base64; empty: not placed yet.

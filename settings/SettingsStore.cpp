@@ -6,19 +6,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "DecimalText.h"
 #include "IntegerText.h"
+#include "SettingsSections.h"
 
 namespace pravolix {
 namespace {
 
-constexpr std::string_view kWindow = "Window";
-constexpr std::string_view kSystem = "System";
-constexpr std::string_view kConfig = "Config";
-constexpr std::string_view kMail = "Mail";
-constexpr std::string_view kTrend = "Trend";
-constexpr std::string_view kMqtt = "MQTT";
-constexpr std::string_view kService = "Service";
-constexpr std::size_t kMaxTextLength = 2047;
+using namespace sections;
 
 std::string_view tlsName(MailTls tls) {
     switch (tls) {
@@ -56,7 +51,7 @@ std::vector<std::string> commaList(std::string_view text) {
     return items;
 }
 
-enum class Kind { Integer, Flag, Separator, Tls, SerialList, AbsolutePath };
+enum class Kind { Integer, Decimal, Flag, Separator, Tls, SerialList, AbsolutePath };
 
 struct StrictRule {
     std::string_view section;
@@ -84,6 +79,12 @@ constexpr StrictRule kStrictRules[] = {
     {kService, "ReArm", Kind::Integer, 0, 10080},
     {kService, "StopRemind", Kind::Integer, 0, 10080},
     {kService, "Socket", Kind::AbsolutePath},
+    {kRuns, "SlowFactor", Kind::Decimal, 1, 10},
+    {kRuns, "SlowDeviations", Kind::Decimal, 0, 100},
+    {kRuns, "TailDeviations", Kind::Decimal, 0, 100},
+    {kRuns, "TailLeast", Kind::Decimal, 0, 760},
+    {kRuns, "BaselineRuns", Kind::Integer, RunsSettings::kLeastBaselineRuns,
+     RunsSettings::kMostBaselineRuns},
 };
 
 // Why `value` is refused, or nothing.
@@ -95,6 +96,14 @@ std::optional<std::string> refusal(const StrictRule& rule, const std::string& va
             if (!number || *number < rule.least || *number > rule.most)
                 return quoted + " is not a whole number from " + std::to_string(rule.least) +
                        " to " + std::to_string(rule.most);
+            return std::nullopt;
+        }
+        case Kind::Decimal: {
+            const auto number = parseDecimalText(value);
+            if (!number || *number < static_cast<double>(rule.least) ||
+                *number > static_cast<double>(rule.most))
+                return quoted + " is not a number from " + std::to_string(rule.least) + " to " +
+                       std::to_string(rule.most) + " (a point before decimals, as 1.2)";
             return std::nullopt;
         }
         case Kind::Flag:

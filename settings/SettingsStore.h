@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,6 +56,17 @@ public:
     // lenient load would have replaced or bent, and a WLevel above
     // `highestWLevel`. Raises BadSetting; an unreadable file raises too.
     void checkStrictly(std::uint16_t highestWLevel) const;
+
+    // The [Runs] thresholds; a value the strict check would refuse gives its default.
+    RunsSettings loadRuns() const;
+    // The reference run an engineer marked for the monitor `serial`: its
+    // start as written (TimeText), or nothing. Storing nothing clears it. A
+    // serial that cannot stand in a key name ('=', '[', ']', ';', a blank,
+    // a control character) has none: storing raises.
+    std::optional<std::string> loadReference(std::string_view serial) const;
+    void storeReference(std::string_view serial, const std::optional<std::string>& start) const;
+    // Every marked reference run: serial and start.
+    std::map<std::string, std::string> loadReferences() const;
 
     TrendSettings loadTrend() const;
     void storeTrend(const TrendSettings& trend) const;

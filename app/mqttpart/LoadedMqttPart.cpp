@@ -88,6 +88,12 @@ void LoadedMqttPart::publishReading(const TakenReading& reading) {
     if (link_ != mqtt::BrokerLink::Connected) showStatus();
 }
 
+void LoadedMqttPart::publishSlowRun(const SlowRun& slow) {
+    // A run is told slow minutes into monitoring: the broker's link is there
+    // by then or the message is news of a moment it has missed.
+    if (wanted_ && broker_) broker_->publishSlowRun(slow);
+}
+
 void LoadedMqttPart::publishState(bool connected, LinkState link, bool requesting) {
     state_ = stationState(connected, link, requesting);
     if (broker_) broker_->publishState(*state_);

@@ -30,6 +30,7 @@ public:
     void start(const SettingsStore& store, const std::string& serial, std::uint32_t intervalMs,
                Reports reports) override;
     void publishReading(const TakenReading& reading) override;
+    void publishSlowRun(const SlowRun& slow) override;
     void publishState(bool connected, LinkState link, bool requesting) override;
     void finish() override;
     bool editPlantNetwork(QWidget* parent, const SettingsStore& store,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "JudgedRun.h"
 #include "MonitorState.h"
 #include "SettingsStore.h"
 #include "TakenReading.h"
@@ -40,6 +41,8 @@ public:
     virtual void start(const SettingsStore& store, const std::string& serial,
                        std::uint32_t intervalMs, Reports reports) = 0;
     virtual void publishReading(const TakenReading& reading) = 0;
+    // A pump-down under way told slow, on the station's slow topic.
+    virtual void publishSlowRun(const SlowRun& slow) = 0;
     // How the monitoring stands; the part gives it the station's word.
     virtual void publishState(bool connected, LinkState link, bool requesting) = 0;
     // Sends what waits and "offline", for at most 2 s; then nothing is published.

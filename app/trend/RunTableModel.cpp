@@ -101,7 +101,10 @@ QString RunTableModel::text(std::size_t run, int column) const {
                 text += QStringLiteral(", %1 fault stops").arg(figures.faultStops);
             return text;
         }
-        case Verdict: return verdictText(runs_.verdicts[run], runs_.baseline.has_value());
+        case Verdict:
+            // The reference is its own baseline: it is not judged.
+            if (runs_.reference == run) return QStringLiteral("reference");
+            return verdictText(runs_.verdicts[run], runs_.baseline.has_value());
         default: return {};
     }
 }

@@ -1,5 +1,6 @@
 #include "RunsView.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTableView>
@@ -14,7 +15,9 @@ RunsView::RunsView(QWidget* parent)
     : QWidget(parent),
       chart_(new RunsChart),
       table_(new QTableView),
-      model_(new RunTableModel(this)) {
+      model_(new RunTableModel(this)),
+      useAsReference_(new QAction(QStringLiteral("Use as &reference"), this)),
+      clearReference_(new QAction(QStringLiteral("&Clear reference"), this)) {
     setObjectName(QStringLiteral("runsView"));
     table_->setObjectName(QStringLiteral("tblRuns"));
     table_->setModel(model_);
@@ -36,6 +39,19 @@ RunsView::RunsView(QWidget* parent)
     layout->addWidget(split);
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && chosen_) chosen_(model_->runAt(index.row()));
+    });
+    // The baseline an engineer marks: kept per serial in the settings.
+    useAsReference_->setObjectName(QStringLiteral("actUseAsReference"));
+    clearReference_->setObjectName(QStringLiteral("actClearReference"));
+    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    table_->addAction(useAsReference_);
+    table_->addAction(clearReference_);
+    connect(useAsReference_, &QAction::triggered, this, [this] {
+        const QModelIndex current = table_->currentIndex();
+        if (current.isValid() && marked_) marked_(model_->runAt(current.row()));
+    });
+    connect(clearReference_, &QAction::triggered, this, [this] {
+        if (marked_) marked_(std::nullopt);
     });
 }
 

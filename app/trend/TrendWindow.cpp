@@ -118,6 +118,7 @@ void TrendWindow::build() {
     btnWholeHistory_->setVisible(false);
     runsView_ = new RunsView(tabs_);
     runsView_->onRunChosen([this](std::size_t run) { showRunAlone(run); });
+    runsView_->onReference([this](std::optional<std::size_t> run) { markReference(run); });
     tabs_->addTab(chart_, QStringLiteral("&Time"));
     tabs_->addTab(runsView_, QStringLiteral("&Runs"));
     tabs_->setTabToolTip(1, QStringLiteral("Every pump-down laid over its baseline"));

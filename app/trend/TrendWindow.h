@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ErrorGuard.h"
 #include "MessageBoxes.h"
@@ -73,6 +74,9 @@ public:
     void showRunsView(bool runs);
     // Shows run `run` of the shown runs alone in the time view.
     void showRunAlone(std::size_t run);
+    // Keeps the run (an index into the shown runs) as the shown serial's
+    // reference in the settings, or clears it; the Runs view is judged again.
+    void markReference(std::optional<std::size_t> run);
     // A log is being opened: its progress and Cancel stand in the window.
     bool loadingLog() const;
 

@@ -1,10 +1,12 @@
 // The Trend window's Runs view: what it is given and where its clicks go.
 #include <QChart>
+#include <QDateTime>
 #include <QGraphicsLayout>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "PictureNaming.h"
+#include "RunText.h"
 #include "RunsChart.h"
 #include "RunsView.h"
 #include "TrendChart.h"
@@ -28,8 +30,32 @@ void TrendWindow::restartLiveCutter() {
     cutLive(0);
 }
 
+// Judged here rather than by the loader: the thresholds and the reference
+// are the settings' as they stand now, and a run marked takes effect at once.
 JudgedRuns TrendWindow::shownRuns() const {
-    return shown_ == &live_ ? judgeRuns(liveRuns_) : logRuns_;
+    const bool live = shown_ == &live_;
+    const std::string serial = (live ? deviceSerial_ : shownSerial_).toStdString();
+    return judgeRuns(live ? liveRuns_ : logRuns_.runs,
+                     runJudging(store_.loadRuns(), store_.loadReference(serial)));
+}
+
+void TrendWindow::markReference(std::optional<std::size_t> index) {
+    guard_.immediate([&] {
+        const bool live = shown_ == &live_;
+        const std::vector<Run>& runs = live ? liveRuns_ : logRuns_.runs;
+        const std::string serial = (live ? deviceSerial_ : shownSerial_).toStdString();
+        std::optional<std::string> start;
+        if (index) {
+            if (*index >= runs.size()) return;
+            // Local time with its own offset, as the service's lines write times.
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(runs[*index].figures.start);
+            start = local.toOffsetFromUtc(local.offsetFromUtc())
+                        .toString(Qt::ISODateWithMs)
+                        .toStdString();
+        }
+        store_.storeReference(serial, start);
+        drawRuns();
+    });
 }
 
 bool TrendWindow::runsViewShown() const {
@@ -48,10 +74,15 @@ void TrendWindow::drawRuns() {
     QString title = trendTitle(live ? deviceSerial_ : shownSerial_, *shown_,
                                live ? QStringLiteral("live") : shownName_);
     title += QStringLiteral("<br>%1 pump-downs; ").arg(runs.runs.size());
-    title += runs.baseline
-                 ? QStringLiteral("baseline: the median of the last %1 accepted runs")
-                       .arg(runs.baseline->runs)
-                 : QStringLiteral("no baseline: fewer than 5 ended vented at the warning level");
+    if (runs.reference)
+        title += QStringLiteral("baseline: the reference run from %1")
+                     .arg(runStartText(runs.runs[*runs.reference].figures.start));
+    else
+        title += runs.baseline
+                     ? QStringLiteral("baseline: the median of the last %1 accepted runs")
+                           .arg(runs.baseline->runs)
+                     : QStringLiteral("no baseline: fewer than 5 ended vented at the warning level");
+    if (runs.referenceMissing) title += QStringLiteral(" (the reference run is not in this history)");
     QChart* chart = runsView_->chart()->chart();
     chart->setTitle(title);
     chart->layout()->activate();

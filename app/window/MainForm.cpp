@@ -129,6 +129,7 @@ void TMainForm::FormCreate() {
     });
     // Also what was read before a bad key raised.
     control_->settingsSaved(settings_);
+    guarded([&] { control_->setRunsSetup({store_.loadRuns(), store_.loadReferences()}); });
 }
 
 void TMainForm::setVisible(bool visible) {

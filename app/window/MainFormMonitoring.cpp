@@ -10,6 +10,7 @@
 #include "ListBox.h"
 #include "MainForm.h"
 #include "MonitorButtonLook.h"
+#include "StatusNotices.h"
 
 namespace pravolix {
 namespace {
@@ -66,10 +67,13 @@ void TMainForm::BitBtn1Click() {
                 return;
             case MonitorState::Connected:
                 c_.pc1->setCurrentIndex(kReadingPage);
-                if (attached())
+                if (attached()) {
                     service_->startRequests();
-                else
-                    control_->startMonitoring();
+                    return;
+                }
+                // A reference marked in the Trend meanwhile counts from this run on.
+                control_->setRunsSetup({store_.loadRuns(), store_.loadReferences()});
+                control_->startMonitoring();
                 return;
             case MonitorState::Monitoring:
                 if (attached())
@@ -102,6 +106,11 @@ void TMainForm::wireSession() {
         showErrorLater(message);
     });
     connect(control, &SessionControl::closed, this, &TMainForm::finishClose);
+    // A slow pump-down stays in view until the next news of the runs.
+    connect(control, &SessionControl::runNotice, this, [this](const QString& line) {
+        c_.sbNotice->post(StatusNotices::Kind::PumpDown, line,
+                          line.section(QLatin1Char(','), 0, 0));
+    });
 }
 
 void TMainForm::paintConnected(const QString& serial) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "SessionRuns.h"
 
 namespace pravolix {
 
@@ -32,6 +33,10 @@ void PlantNetworkFeed::follow(MonitorSession& session) {
         publishState();
     });
     connect(&session, &MonitorSession::linkChanged, this, [this] { publishState(); });
+    if (SessionRuns* runs = SessionRuns::of(session))
+        connect(runs, &SessionRuns::slowRun, this, [this](const SlowRun& slow) {
+            if (part_) part_->publishSlowRun(slow);
+        });
 }
 
 void PlantNetworkFeed::start() {

@@ -17,7 +17,7 @@ namespace pravolix {
 // accessible name, which a screen reader reads, are always the whole text.
 class StatusNotices : public QLabel {
 public:
-    enum class Kind { WarningLevel, LogFile, SessionBus };
+    enum class Kind { WarningLevel, LogFile, SessionBus, PumpDown };
 
     explicit StatusNotices(QStatusBar* bar);
 

@@ -3,7 +3,10 @@
 // beside reading it. A month of pump-downs (one an hour, the six kinds in
 // turn) at a reading a second (2.6 million readings) and at ten a second
 // (26 million). Prints the time of the cut (best of three), ns a reading and
-// the runs found.
+// the runs found. Then the live path, as the service's station and the
+// window's session take it: the month at a reading a second through
+// LiveRuns, a reading at a time, with the slow check after each; the
+// longest single reading is a run's end, whose baseline is made again.
 // Usage: bench_runs [STEP_MS...] (default: 1000 100)
 #include <algorithm>
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "LiveRuns.h"
 #include "PumpDownSeries.h"
 #include "RunCutter.h"
 #include "Verdict.h"
@@ -65,6 +69,35 @@ void bench(std::int64_t step) {
         bestCut * 1e9 / static_cast<double>(history.size()), slow, bestJudged);
 }
 
+void benchLive(std::int64_t step) {
+    ReadingHistory history;
+    SeriesMaker(history, kMonthStart, step, kWarningLevel).play(month());
+    std::vector<TakenReading> readings;
+    readings.reserve(history.size());
+    history.forEach(0, history.size(), [&](std::size_t, const ReadingHistory::Entry& entry) {
+        readings.push_back(
+            {entry.value, {}, QDateTime::fromMSecsSinceEpoch(entry.position), entry.state});
+    });
+    LiveRuns runs(kWarningLevel);
+    std::size_t ended = 0;
+    std::size_t told = 0;
+    double longest = 0;
+    const auto start = Clock::now();
+    for (const TakenReading& reading : readings) {
+        const auto before = Clock::now();
+        if (runs.add(reading)) ++ended;
+        if (runs.slowNews()) ++told;
+        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - before).count());
+    }
+    const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf(
+        "live, step %5lld ms: %9zu readings through LiveRuns in %.3f s (%.1f ns a reading, two "
+        "clock reads included); the longest reading %.2f ms (a run's end: its baseline made "
+        "again); %zu runs ended, %zu told slow while under way\n",
+        static_cast<long long>(step), readings.size(), total,
+        total * 1e9 / static_cast<double>(readings.size()), longest * 1e3, ended, told);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,4 +105,5 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) steps.push_back(std::atoll(argv[i]));
     if (steps.empty()) steps = {1000, 100};
     for (const std::int64_t step : steps) bench(step);
+    benchLive(1000);
 }

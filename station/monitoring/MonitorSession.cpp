@@ -147,6 +147,14 @@ WarningRecipient MonitorSession::warningRecipient() const {
     return {settings_.EMName, settings_.EMAdd, deviceSerial_};
 }
 
+void MonitorSession::sendNoticeMail(const std::string& subject, const std::string& text,
+                                    WarningSender::Finished finished) {
+    if (!settings_.UseEM) return;
+    WarningRecipient to = warningRecipient();
+    to.subject = subject;
+    sender_->SendEmail(to, text, std::move(finished));
+}
+
 // The server's answer comes later; a failure is reported then.
 std::optional<QString> MonitorSession::sendWarningMail(const std::string& readingText) {
     evaluator_.warningMailStarted();

@@ -77,6 +77,14 @@ public:
     // and the link e-mails once the monitor has answered that long.
     void setMailReArm(std::optional<std::chrono::milliseconds> calmFor) { reArm_ = calmFor; }
 
+    // An e-mail of its own to the warning e-mail's recipient (a slow
+    // pump-down), through the same sender, under `subject`: the warning
+    // e-mail's once-per-run rule is neither used up nor waited for. Nothing
+    // with UseEM off. Raises when the send cannot start; else `finished`
+    // comes later, as WarningSender says.
+    void sendNoticeMail(const std::string& subject, const std::string& text,
+                        WarningSender::Finished finished);
+
     // Only while no monitor is open.
     std::vector<MonitorEntry> listMonitors() { return port_.ListMonitors(); }
     // Opens and sets up the monitor, then "S20", reception on, "V". False,

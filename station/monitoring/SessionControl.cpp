@@ -85,6 +85,17 @@ void SessionControl::wire(MonitorSession& session, const HomePost& toWindow) {
             [this, toWindow](const QString& message) {
                 toWindow([this, message] { emit errorOccurred(message); });
             });
+    // The session's pump-downs, cut and judged on its thread as the service does.
+    auto* runs = new SessionRuns(session, {});
+    const auto notice = [this, toWindow](const QString& line) {
+        toWindow([this, line] { emit runNotice(line); });
+    };
+    connect(runs, &SessionRuns::slowRun, &session,
+            [notice](const SlowRun&, const QString& line) { notice(line); });
+    connect(runs, &SessionRuns::referenceNews, &session, notice);
+    connect(runs, &SessionRuns::errorOccurred, &session, [this, toWindow](const QString& message) {
+        toWindow([this, message] { emit errorOccurred(message); });
+    });
 }
 
 void SessionControl::listMonitors() {
@@ -118,6 +129,12 @@ void SessionControl::stopLog() {
 
 void SessionControl::settingsSaved(const Settings& settings) {
     command([settings](MonitorSession& session) { session.settings() = settings; });
+}
+
+void SessionControl::setRunsSetup(SessionRuns::Setup setup) {
+    command([setup = std::move(setup)](MonitorSession& session) {
+        if (SessionRuns* runs = SessionRuns::of(session)) runs->setSetup(setup);
+    });
 }
 
 void SessionControl::setRequestInterval(std::uint32_t milliseconds) {

@@ -12,6 +12,7 @@
 #include "HostedObject.h"
 #include "MonitorSession.h"
 #include "MonitoringThread.h"
+#include "SessionRuns.h"
 
 namespace pravolix {
 
@@ -39,6 +40,8 @@ public:
     void startLog();
     void stopLog();
     void settingsSaved(const Settings& settings);
+    // The [Runs] thresholds and reference runs the session's runs are judged by.
+    void setRunsSetup(SessionRuns::Setup setup);
     void setRequestInterval(std::uint32_t milliseconds);
     // The sender lives on the monitoring thread from now on.
     void setWarningSender(std::unique_ptr<WarningSender> sender);
@@ -78,6 +81,9 @@ signals:
     void logStarted(const QString& fileName, const QString& path);
     void logStopped();
     void errorOccurred(const QString& message);
+    // A pump-down under way told slow ("PV000001: pump-down slow, …"), or a
+    // marked reference run that is not among the runs held.
+    void runNotice(const QString& line);
     void closed();
 
 private:

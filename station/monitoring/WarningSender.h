@@ -3,15 +3,25 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace pravolix {
 
 // Who a warning e-mail goes to and which monitor it speaks for, as they
 // stand when the e-mail is sent.
 struct WarningRecipient {
+    WarningRecipient(std::string name = {}, std::string address = {}, std::string deviceSerial = {},
+                     std::string subject = {})
+        : name(std::move(name)),
+          address(std::move(address)),
+          deviceSerial(std::move(deviceSerial)),
+          subject(std::move(subject)) {}
+
     std::string name;
     std::string address;
     std::string deviceSerial;
+    // The e-mail's own subject; empty for the warning e-mail's usual one.
+    std::string subject;
 };
 
 // What the reading step hands an e-mail text to. The send runs without the

@@ -1,6 +1,7 @@
 #include "RunText.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <cstdlib>
 
 namespace pravolix {
@@ -41,6 +42,31 @@ QString runEndText(RunEnd end) {
         case RunEnd::SeriesEnd: break;
     }
     return QStringLiteral("series end");
+}
+
+std::string slowRunLine(int pressure, std::int64_t sinceCrossing, std::uint16_t warningLevel,
+                        double baselineToWarningLevel) {
+    return QStringLiteral("pump-down slow, %1 mm Hg after %2; the baseline reaches %3 mm Hg in %4")
+        .arg(pressure)
+        .arg(runDurationText(sinceCrossing))
+        .arg(warningLevel)
+        .arg(runDurationText(std::llround(baselineToWarningLevel)))
+        .toStdString();
+}
+
+std::string slowRunLine(const SlowRun& slow) {
+    return slowRunLine(slow.pressure, slow.sinceCrossing, slow.warningLevel,
+                       slow.baselineToWarningLevel);
+}
+
+std::string slowRunSubject(const std::string& serial) { return serial + ": pump-down slow"; }
+
+std::string slowRunMailText(const std::string& serial, const SlowRun& slow) {
+    return serial + ": " + slowRunLine(slow) + "\n\nThe run started at " +
+           runStartText(slow.start).toStdString() +
+           ". A slow pump-down points at the pump or its line (a worn pump, a clogged "
+           "filter or trap, a throttled valve). The vacuum warning follows on its own if "
+           "the warning level is not reached.\n";
 }
 
 }  // namespace pravolix

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
+#include "JudgedRun.h"
 #include "Run.h"
 #include "Verdict.h"
 
@@ -21,5 +23,17 @@ QString runDurationText(std::int64_t ms);
 QString verdictText(const RunVerdict& verdict, bool judged);
 // Why a run ended: "vented", "gap", "requests stopped", "series end".
 QString runEndText(RunEnd end);
+
+// A run under way told slow: "pump-down slow, 412 mm Hg after 6 min 10 s;
+// the baseline reaches 100 mm Hg in 5 min 02 s" (times from the crossing),
+// after the station's name in the journal and the window's notices.
+std::string slowRunLine(int pressure, std::int64_t sinceCrossing, std::uint16_t warningLevel,
+                        double baselineToWarningLevel);
+std::string slowRunLine(const SlowRun& slow);
+// Its e-mail, a message of its own beside the warning e-mail:
+// "PV000001: pump-down slow", and the line with the run's start and what it
+// points at as the body.
+std::string slowRunSubject(const std::string& serial);
+std::string slowRunMailText(const std::string& serial, const SlowRun& slow);
 
 }  // namespace pravolix

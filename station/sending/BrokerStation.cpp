@@ -27,4 +27,8 @@ void BrokerStation::publishRun(const JudgedRun& run) {
     publisher_->publishRun(runPayload(serial_, run));
 }
 
+void BrokerStation::publishSlowRun(const SlowRun& slow) {
+    publisher_->publishSlowRun(slowRunPayload(serial_, slow));
+}
+
 }  // namespace pravolix

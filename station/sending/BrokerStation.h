@@ -34,6 +34,8 @@ public:
     void publishState(StationState state);
     // The retained run topic: the last pump-down's figures and verdict.
     void publishRun(const JudgedRun& run);
+    // The slow topic: a run under way told slow.
+    void publishSlowRun(const SlowRun& slow);
 
     // MQStation, or the monitor's serial.
     const std::string& name() const { return name_; }

@@ -37,6 +37,7 @@ mail::WarningMessage warningMessage(const WarningRecipient& to, const MailServer
     message.senderAddress = mail.EMFrom;
     message.deviceSerial = to.deviceSerial;
     message.body = text;
+    message.subject = to.subject;
     message.date = QDateTime::currentDateTime();
     return message;
 }

@@ -86,14 +86,18 @@ std::string runLine(const JudgedRun& run) {
     return line.toStdString();
 }
 
-std::string slowRunLine(int pressure, std::int64_t sinceCrossing, std::uint16_t warningLevel,
-                        double baselineToWarningLevel) {
-    return QStringLiteral("pump-down slow, %1 mm Hg after %2; the baseline reaches %3 mm Hg in %4")
-        .arg(pressure)
-        .arg(runDurationText(sinceCrossing))
-        .arg(warningLevel)
-        .arg(runDurationText(std::llround(baselineToWarningLevel)))
-        .toStdString();
+std::string slowRunPayload(const std::string& serial, const SlowRun& slow) {
+    const QJsonObject message{
+        {"serial", QString::fromLatin1(serial.data(), static_cast<qsizetype>(serial.size()))},
+        {"unit", "mmHg"},
+        {"start", timeValue(slow.start)},
+        {"crossing", timeValue(slow.crossing)},
+        {"at", timeValue(slow.at)},
+        {"pressure", slow.pressure},
+        {"since_crossing_s", static_cast<double>(slow.sinceCrossing) / 1000.0},
+        {"baseline_time_to_warning_level_s", slow.baselineToWarningLevel / 1000.0},
+        {"warning_level", static_cast<int>(slow.warningLevel)}};
+    return QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString();
 }
 
 }  // namespace pravolix

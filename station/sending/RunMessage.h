@@ -5,22 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "Run.h"
-#include "Verdict.h"
+#include "JudgedRun.h"
 
 namespace pravolix {
-
-// One pump-down as it goes out when it ends: its figures, how it ended,
-// and its verdict against the baseline of the station's earlier runs.
-struct JudgedRun {
-    RunFigures figures;
-    RunEnd end = RunEnd::SeriesEnd;
-    // Empty while there is no baseline yet.
-    std::optional<RunVerdict> verdict;
-    // The runs the baseline was made of.
-    std::size_t baselineRuns = 0;
-    std::uint16_t warningLevel = 0;
-};
 
 // The retained run topic's JSON: times as every line that leaves the
 // program writes them (`timeText`), durations in seconds from the 700 mm Hg
@@ -32,9 +19,10 @@ std::string runPayload(const std::string& serial, const JudgedRun& run);
 // the verdict.
 std::string runLine(const JudgedRun& run);
 
-// A run under way told slow: "pump-down slow, 412 mm Hg after 6 min 10 s;
-// the baseline reaches 100 mm Hg in 5 min 02 s" (times from the crossing).
-std::string slowRunLine(int pressure, std::int64_t sinceCrossing, std::uint16_t warningLevel,
-                        double baselineToWarningLevel);
+// A run under way told slow (`slowRunLine`), on the station's `slow` topic:
+// serial, start, crossing and now by `timeText`, the pressure and the time
+// since the crossing, the baseline's time to the warning level (seconds),
+// the warning level.
+std::string slowRunPayload(const std::string& serial, const SlowRun& slow);
 
 }  // namespace pravolix

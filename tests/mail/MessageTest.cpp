@@ -57,6 +57,33 @@ INSTANTIATE_TEST_SUITE_P(
         ToCase{"Tab\there", "To: =?ISO-8859-1?Q?Tab=09here?= <alarm@lab.example>"},
         ToCase{"Lab_1 (\x7F)", "To: =?ISO-8859-1?Q?Lab=5F1_=28=7F=29?= <alarm@lab.example>"}));
 
+struct OwnSubjectCase {
+    std::string subject;
+    std::string expected;
+};
+
+class OwnSubject : public testing::TestWithParam<OwnSubjectCase> {};
+
+// A message of its own (a slow pump-down) keeps the five headers with its own
+// subject; a serial with a line break inside it never starts a header line.
+TEST_P(OwnSubject, ReplacesTheWarningsSubjectAndIsEncodedWhereItMustBe) {
+    WarningMessage message = standardMessage();
+    message.subject = GetParam().subject;
+    const std::string text = composeMessage(message);
+    EXPECT_EQ(headerOf(text, "Subject"), GetParam().expected);
+    EXPECT_EQ(text.find("\r\nBcc:"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.find("\r\n\r\n")),
+              "\r\n\r\nVacuum Warning. Vacuum level = 512 mm Hg\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subjects, OwnSubject,
+    testing::Values(OwnSubjectCase{"PX1234: pump-down slow", "Subject: PX1234: pump-down slow"},
+                    OwnSubjectCase{
+                        "PX\r\nBcc: x@evil.example: pump-down slow",
+                        "Subject: =?ISO-8859-1?Q?PX=0D=0ABcc=3A_x=40evil=2Eexample=3A_pump-do?=\r\n"
+                        " =?ISO-8859-1?Q?wn_slow?="}));
+
 TEST(ComposeMessage, EncodesAccentedSerialInFromAndSubject) {
     WarningMessage message = standardMessage();
     message.deviceSerial =

@@ -52,6 +52,8 @@ TEST(TopicLevels, StationTopics) {
     EXPECT_EQ(topics.state, "plant/Oven 7_a/state");
     EXPECT_EQ(topics.status, "plant/Oven 7_a/status");
     EXPECT_EQ(topics.discovery, "homeassistant/sensor/Oven_7_a/pressure/config");
+    EXPECT_EQ(topics.run, "plant/Oven 7_a/run");
+    EXPECT_EQ(topics.slow, "plant/Oven 7_a/slow");
 }
 
 TEST(Payloads, ReadingCarriesItsOwnTimeWithOffset) {

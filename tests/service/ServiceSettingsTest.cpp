@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"StopRemindWord", "[Service]\nReArm=5\nStopRemind=soon\n", 3,
                 "[Service] StopRemind"},
         BadCase{"RelativeLogDir", "[Service]\nLogDir=logs\n", 2, "[Service] LogDir"},
-        BadCase{"RelativeSocket", "[Service]\nSocket=pravolixd.sock\n", 2, "[Service] Socket"}),
+        BadCase{"RelativeSocket", "[Service]\nSocket=pravolixd.sock\n", 2, "[Service] Socket"},
+        BadCase{"SlowFactorComma", "[Config]\nWLevel=100\n[Runs]\nSlowFactor=1,2\n", 4,
+                "[Runs] SlowFactor"},
+        BadCase{"BaselineOfFourRuns", "[Runs]\nTailLeast=2\nBaselineRuns=4\n", 3,
+                "[Runs] BaselineRuns"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServiceSettingsTest, AMissingFileStopsTheStartToo) {
