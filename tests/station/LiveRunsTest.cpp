@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 // cut at another warning level are not taken.
 TEST(LiveRunsTest, RunsOfTheLogsBeforeTheStartMakeTheBaselineAtOnce) {
     using enum RunKind;
-    const std::vector<Run> before =
+    const std::vector<pravolix::Run> before =
         cutRuns(historyOf({Normal, Normal, Normal, Normal, Normal}, QDate(2026, 12, 17)),
                 kWarningLevel);
     ASSERT_EQ(before.size(), 5u);
