@@ -31,6 +31,13 @@ void TrendLauncher::setDeviceSerial(const QString& serial) {
     if (part()) part()->setDeviceSerial(serial);
 }
 
+void TrendLauncher::setStationService(const QString& socketPath,
+                                     const std::vector<std::string>& serials) {
+    serviceSocket_ = socketPath;
+    serviceSerials_ = serials;
+    if (part()) part()->setStationService(socketPath, serials);
+}
+
 void TrendLauncher::addReading(const TakenReading& reading) {
     const bool gapBefore = gaps_.before(reading.time.toMSecsSinceEpoch());
     if (TrendPart* made = part())
@@ -55,6 +62,7 @@ void TrendLauncher::showBeside(const QWidget* mainWindow) {
         trend.setWarningLevel(settings_.WLevel);
         trend.setLogFolder(logFolder_);
         trend.setDeviceSerial(deviceSerial_);
+        trend.setStationService(serviceSocket_, serviceSerials_);
     }
     trend.showBeside(mainWindow);
 }

@@ -36,6 +36,8 @@ public:
     void addReading(const TakenReading& reading);
     // The serial the Trend names and opens logs of.
     void setDeviceSerial(const QString& serial);
+    // The station service the window is attached to; an empty path for none.
+    void setStationService(const QString& socketPath, const std::vector<std::string>& serials);
     // The monitor stopped answering or was lost: the next reading follows a gap.
     void linkInterrupted() { gaps_.linkInterrupted(); }
     // The warning level in the settings has changed.
@@ -61,6 +63,8 @@ private:
     LiveGaps gaps_;
     QString logFolder_;
     QString deviceSerial_;
+    QString serviceSocket_;
+    std::vector<std::string> serviceSerials_;
 };
 
 }  // namespace pravolix

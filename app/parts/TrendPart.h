@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "MessageBoxes.h"
 #include "ReadingHistory.h"
@@ -34,6 +36,11 @@ public:
     virtual void setLogFolder(const QString& folder) = 0;
     // The connected monitor, named in picture titles and file names.
     virtual void setDeviceSerial(const QString& serial) = 0;
+    // The station service the window is attached to (its socket) and the
+    // stations it holds: "Open history…" offers their days. An empty path
+    // while the window is not attached.
+    virtual void setStationService(const QString& socketPath,
+                                   const std::vector<std::string>& serials) = 0;
     // The first time beside `mainWindow` unless it has a place of its own.
     virtual void showBeside(const QWidget* mainWindow) = 0;
     virtual const ReadingHistory& liveHistory() const = 0;

@@ -37,6 +37,44 @@ int firstOffered(const std::vector<SerialDays>& serials, const QString& preferre
     return static_cast<int>(latest - serials.begin());
 }
 
+std::vector<DaysPlace> placesOffered(bool attached) {
+    if (!attached) return {DaysPlace::Folder};
+    return {DaysPlace::Service, DaysPlace::Folder};
+}
+
+QString placeText(DaysPlace place) {
+    return place == DaysPlace::Service ? QStringLiteral("The station service")
+                                       : QStringLiteral("A log folder");
+}
+
+std::vector<SerialDays> serviceOffers(const std::vector<std::string>& serials, const QDate& today) {
+    std::vector<SerialDays> offers;
+    for (const std::string& serial : serials)
+        offers.push_back({serial, today.addDays(1 - kLongestSpanDays), today, 0});
+    return offers;
+}
+
+QString serialText(const SerialDays& days) {
+    const QString serial = QString::fromStdString(days.serial);
+    if (days.days == 0) return QStringLiteral("%1 (held by the station service)").arg(serial);
+    return QStringLiteral("%1 (%2 days, %3 to %4)")
+        .arg(serial)
+        .arg(days.days)
+        .arg(dayText(days.first), dayText(days.last));
+}
+
+QString foundText(DaysPlace place, std::size_t serials) {
+    const auto count = static_cast<qulonglong>(serials);
+    if (place == DaysPlace::Service) {
+        if (serials == 0) return QStringLiteral("The station service holds no station");
+        return serials == 1 ? QStringLiteral("The station service holds 1 station")
+                            : QStringLiteral("The station service holds %1 stations").arg(count);
+    }
+    if (serials == 0) return QStringLiteral("No daily logs in this folder");
+    return serials == 1 ? QStringLiteral("Daily logs of 1 monitor")
+                        : QStringLiteral("Daily logs of %1 monitors").arg(count);
+}
+
 QString spanText(const DaySpan& span) {
     const qint64 days = span.first.daysTo(span.last) + 1;
     if (days == 1) return dayText(span.first);

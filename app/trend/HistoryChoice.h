@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "DailyLogNames.h"
@@ -31,6 +32,25 @@ SpanPick pickSpan(SpanChoice choice, const QDate& today, const QDate& from = {},
 // The serial the dialog offers first: `preferred` (the window's monitor)
 // where the folder holds it, else the one with the latest day; -1 for none.
 int firstOffered(const std::vector<SerialDays>& serials, const QString& preferred);
+
+// Where the days come from: the station service the window is attached to
+// (it reads its own LogDir), or a log folder this user can reach.
+enum class DaysPlace { Service, Folder };
+// The places offered, the first of them chosen: the service first while the
+// window is attached to one; a log folder alone otherwise.
+std::vector<DaysPlace> placesOffered(bool attached);
+QString placeText(DaysPlace place);
+
+// The stations a service holds as the list offers them: which days it has
+// logs of it tells only when asked, so each offers any span up to today, its
+// count of days unknown (0).
+std::vector<SerialDays> serviceOffers(const std::vector<std::string>& serials, const QDate& today);
+// A serial in the list: "PV000001 (7 days, 2026-10-21 to 2026-10-27)", or
+// "PV000001 (held by the station service)" where the count is unknown.
+QString serialText(const SerialDays& days);
+// What a listing found: "Daily logs of 2 monitors", "No daily logs in this
+// folder", "The station service holds 1 station", ….
+QString foundText(DaysPlace place, std::size_t serials);
 
 // A span in words, for titles: "2026-10-21 to 2026-10-27 (7 days)".
 QString spanText(const DaySpan& span);

@@ -1,5 +1,6 @@
 #include "HistoryDialog.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -27,8 +28,6 @@ Widget* named(const char* name, Args&&... args) {
     return widget;
 }
 
-QString dayText(const QDate& day) { return day.toString(Qt::ISODate); }
-
 }  // namespace
 
 std::shared_ptr<const HistorySource> folderHistory(const QString& folder) {
@@ -36,13 +35,16 @@ std::shared_ptr<const HistorySource> folderHistory(const QString& folder) {
 }
 
 HistoryDialog::HistoryDialog(QWidget* parent, const QString& folder, const QString& preferredSerial,
-                             const QDate& today, HistorySourceOf sourceOf)
+                             const QDate& today, HistorySourceOf sourceOf,
+                             std::shared_ptr<const HistorySource> service)
     : QDialog(parent),
       sourceOf_(std::move(sourceOf)),
+      service_(std::move(service)),
       preferredSerial_(preferredSerial),
       today_(today),
       reports_(new ThreadInbox(this)),
       leFolder_(named<QLineEdit>("leFolder", folder)),
+      btnBrowse_(named<QPushButton>("btnBrowse", QStringLiteral("&Browse\u2026"))),
       cbSerial_(named<QComboBox>("cbSerial")),
       lbFolder_(named<QLabel>("lbFolder")),
       rbToday_(named<QRadioButton>("rbToday", QStringLiteral("To&day"))),
@@ -57,10 +59,9 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& folder, const QStri
     setWindowTitle(QStringLiteral("Open station history"));
     // Room for a folder's path.
     setMinimumWidth(520);
-    auto* btnBrowse = named<QPushButton>("btnBrowse", QStringLiteral("&Browse\u2026"));
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(leFolder_, 1);
-    folderRow->addWidget(btnBrowse);
+    folderRow->addWidget(btnBrowse_);
     for (QDateEdit* edit : {deFrom_, deTo_}) {
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         edit->setCalendarPopup(true);
@@ -76,6 +77,26 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& folder, const QStri
     spans->addWidget(deTo_, 1, 3);
     lbProblem_->setStyleSheet(QStringLiteral("color: #b00000"));
     auto* form = new QFormLayout(this);
+    const std::vector<DaysPlace> places = placesOffered(service_ != nullptr);
+    if (places.size() > 1) {
+        auto* placeRow = new QHBoxLayout;
+        // A group of their own, apart from the spans' buttons.
+        auto* group = new QButtonGroup(this);
+        for (const DaysPlace place : places) {
+            const bool service = place == DaysPlace::Service;
+            auto* choice = service ? named<QRadioButton>("rbService", placeText(place))
+                                   : named<QRadioButton>("rbFolder", placeText(place));
+            if (service) rbService_ = choice;
+            group->addButton(choice);
+            choice->setChecked(place == places.front());
+            placeRow->addWidget(choice);
+            connect(choice, &QRadioButton::toggled, this, [this](bool on) {
+                if (on) listFolder();
+            });
+        }
+        placeRow->addStretch(1);
+        form->addRow(QStringLiteral("Days from:"), placeRow);
+    }
     auto* folderLabel = new QLabel(QStringLiteral("Log &folder:"));
     folderLabel->setBuddy(leFolder_);
     form->addRow(folderLabel, folderRow);
@@ -93,7 +114,7 @@ HistoryDialog::HistoryDialog(QWidget* parent, const QString& folder, const QStri
         check();
         relist_.start();
     });
-    connect(btnBrowse, &QPushButton::clicked, this, [this] { browse(); });
+    connect(btnBrowse_, &QPushButton::clicked, this, [this] { browse(); });
     connect(cbSerial_, &QComboBox::currentIndexChanged, this, [this] { check(); });
     for (QRadioButton* choice : {rbToday_, rbWeek_, rbMonth_, rbDates_})
         connect(choice, &QRadioButton::toggled, this, [this] { check(); });
@@ -120,7 +141,10 @@ void HistoryDialog::listFolder() {
     });
     const std::uint64_t listing = ++listed_;
     listing_ = true;
-    source_ = sourceOf_(leFolder_->text());
+    const bool fromService = place() == DaysPlace::Service;
+    leFolder_->setEnabled(!fromService);
+    btnBrowse_->setEnabled(!fromService);
+    source_ = fromService ? service_ : sourceOf_(leFolder_->text());
     lbFolder_->setText(QStringLiteral("Looking for daily logs\u2026"));
     cbSerial_->clear();
     check();
@@ -144,20 +168,15 @@ void HistoryDialog::listFolder() {
 void HistoryDialog::showSerials(const std::vector<SerialDays>& serials) {
     const QSignalBlocker quiet(cbSerial_);
     cbSerial_->clear();
-    for (const SerialDays& days : serials) {
-        const QString serial = QString::fromStdString(days.serial);
-        cbSerial_->addItem(QStringLiteral("%1 (%2 days, %3 to %4)")
-                               .arg(serial)
-                               .arg(days.days)
-                               .arg(dayText(days.first), dayText(days.last)),
-                           serial);
-    }
+    for (const SerialDays& days : serials)
+        cbSerial_->addItem(serialText(days), QString::fromStdString(days.serial));
     cbSerial_->setCurrentIndex(firstOffered(serials, preferredSerial_));
-    QString found = QStringLiteral("No daily logs in this folder");
-    if (serials.size() == 1) found = QStringLiteral("Daily logs of 1 monitor");
-    if (serials.size() > 1) found = QStringLiteral("Daily logs of %1 monitors").arg(serials.size());
-    lbFolder_->setText(found);
+    lbFolder_->setText(foundText(place(), serials.size()));
     check();
+}
+
+DaysPlace HistoryDialog::place() const {
+    return rbService_ && rbService_->isChecked() ? DaysPlace::Service : DaysPlace::Folder;
 }
 
 SpanChoice HistoryDialog::spanChoice() const {

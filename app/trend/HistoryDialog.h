@@ -19,24 +19,27 @@ class QDateEdit;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace pravolix {
 
-// Makes the source of the days a folder holds; a station service's days
-// would come from a source of their own.
+// Makes the source of the days a folder holds.
 using HistorySourceOf = std::function<std::shared_ptr<const HistorySource>(const QString& folder)>;
 std::shared_ptr<const HistorySource> folderHistory(const QString& folder);
 
 // "Open station history": a log folder, one of the monitors whose daily
-// logs it holds, and a span of days. The folder is listed on a worker, so
+// logs it holds, and a span of days. Given a station service's source (the
+// window is attached to one), it offers that first and the folder beside it.
+// The folder is listed on a worker, so
 // a large or hung one never stops the window; what a choice means is
 // `HistoryChoice`'s, this only shows it.
 class HistoryDialog : public QDialog {
     Q_OBJECT
 public:
     HistoryDialog(QWidget* parent, const QString& folder, const QString& preferredSerial,
-                  const QDate& today, HistorySourceOf sourceOf = folderHistory);
+                  const QDate& today, HistorySourceOf sourceOf = folderHistory,
+                  std::shared_ptr<const HistorySource> service = nullptr);
     ~HistoryDialog() override;
 
     // What was chosen; none while the choice is not whole.
@@ -50,8 +53,10 @@ private:
     SpanChoice spanChoice() const;
     void check();
     void browse();
+    DaysPlace place() const;
 
     HistorySourceOf sourceOf_;
+    std::shared_ptr<const HistorySource> service_;
     QString preferredSerial_;
     QDate today_;
     std::shared_ptr<const HistorySource> source_;
@@ -61,7 +66,9 @@ private:
     bool listing_ = false;
     QTimer relist_;
 
+    QRadioButton* rbService_ = nullptr;
     QLineEdit* leFolder_;
+    QPushButton* btnBrowse_;
     QComboBox* cbSerial_;
     QLabel* lbFolder_;
     QRadioButton* rbToday_;

@@ -57,6 +57,11 @@ public:
     void setWarningLevel(std::uint16_t level) override;
     void setLogFolder(const QString& folder) override { logFolder_ = folder; }
     void setDeviceSerial(const QString& serial) override { deviceSerial_ = serial; }
+    void setStationService(const QString& socketPath,
+                           const std::vector<std::string>& serials) override {
+        serviceSocket_ = socketPath;
+        serviceSerials_ = serials;
+    }
     // Shows the window, the first time beside `mainWindow` unless it has a
     // place of its own in the settings file.
     void showBeside(const QWidget* mainWindow) override;
@@ -130,6 +135,9 @@ private:
     QStringList shownNotes_;
     QString logFolder_;
     QString deviceSerial_;
+    // Empty while the window is not attached to a station service.
+    QString serviceSocket_;
+    std::vector<std::string> serviceSerials_;
     // The live run's pump-downs, cut as its readings come (a step each);
     // a log's are cut on the worker that reads it.
     RunCutter liveCutter_{warningLevel_};

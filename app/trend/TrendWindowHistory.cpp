@@ -5,6 +5,7 @@
 #include "HistoryChoice.h"
 #include "HistoryDialog.h"
 #include "LogLoader.h"
+#include "ServiceHistory.h"
 #include "TrendWindow.h"
 
 namespace pravolix {
@@ -12,7 +13,14 @@ namespace pravolix {
 void TrendWindow::btnOpenHistoryClick() {
     guard_.immediate([&] {
         const QString folder = logFolder_.isEmpty() ? QDir::currentPath() : logFolder_;
-        HistoryDialog dialog(this, folder, deviceSerial_, now_().date());
+        const QDate today = now_().date();
+        // The service's stations as last heard; the list is a value, read on the worker.
+        const auto service =
+            serviceSocket_.isEmpty()
+                ? nullptr
+                : std::make_shared<const ServiceHistory>(serviceSocket_,
+                                                         serviceOffers(serviceSerials_, today));
+        HistoryDialog dialog(this, folder, deviceSerial_, today, folderHistory, service);
         if (dialog.exec() != QDialog::Accepted) return;
         const auto request = dialog.request();
         if (!request) return;

@@ -104,6 +104,8 @@ private:
     QString shownSerial() const;
     MonitorState shownState() const;
     void attachTo(const std::string& serial);
+    // The Trend's "Open history…" offers the service's days while attached.
+    void tellTrendService();
     void paintAttached(const StationView& station);
     void paintServiceReach();
 

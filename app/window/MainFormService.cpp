@@ -24,8 +24,12 @@ void TMainForm::wireService() {
     connect(service, &ServiceHold::stationsChanged, this, [this] {
         paintLists();
         connectWhenOne();
+        tellTrendService();
     });
-    connect(service, &ServiceHold::reachChanged, this, [this] { paintServiceReach(); });
+    connect(service, &ServiceHold::reachChanged, this, [this] {
+        paintServiceReach();
+        tellTrendService();
+    });
     connect(service, &ServiceHold::attachedChanged, this, &TMainForm::paintAttached);
     connect(service, &ServiceHold::historyArrived, this,
             [this](const std::vector<TakenReading>& readings) {
@@ -91,11 +95,20 @@ void TMainForm::paintLists() {
 void TMainForm::attachTo(const std::string& serial) {
     service_->attach(serial);
     trend_->setDeviceSerial(QString::fromStdString(serial));
+    tellTrendService();
     // The log is the service's; its path stands in the status bar.
     c_.sb5->setEnabled(false);
     c_.pc1->setCurrentIndex(kReadingPage);
     if (const StationView* station = service_->station(serial)) paintAttached(*station);
     c_.BitBtn1->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::tellTrendService() {
+    std::vector<std::string> serials;
+    for (const StationView& station : service_->stations()) serials.push_back(station.serial);
+    const bool offered = attached() && service_->reach() == ServiceHold::Reach::Up;
+    trend_->setStationService(offered ? QString::fromStdString(service_->socketPath()) : QString(),
+                              offered ? serials : std::vector<std::string>{});
 }
 
 void TMainForm::paintAttached(const StationView& station) {

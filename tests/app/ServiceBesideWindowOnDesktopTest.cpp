@@ -7,7 +7,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -28,6 +34,7 @@
 #include "MosquittoBroker.h"
 #include "PythonSmtpServer.h"
 #include "ServiceProcess.h"
+#include "StationDays.h"
 #include "TempDir.h"
 #include "TestSubscriber.h"
 #include "WarningMailer.h"
@@ -256,6 +263,62 @@ TEST_F(WindowBesideService, AttachesShowsTheServicesReadingsStopsItsRequestsAndC
         << c.lbWarning->text().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return c.lbpHValue->text() == "40"; }, 2000));
     EXPECT_EQ(form->control().state(), MonitorState::NotConnected);
+    form->close();
+}
+
+// The attached window's Trend asks the service for its station's days: the
+// history dialog offers the service first, lists its station, and today's
+// days arrive over the socket without the window reaching the service's LogDir.
+TEST_F(WindowBesideService, TheAttachedTrendOpensTheServicesDaysThroughItsHistoryDialog) {
+    auto form = showWindow(socket());
+    ASSERT_TRUE(statusHolds(*form, "watched by the station service; its log: ", 5000))
+        << status(*form).toStdString() << "\n" << service_->journal();
+    // A few seconds of readings in the service's log of today.
+    QTest::qWait(2000);
+    form->btnTrendClick();
+    QWidget* trend = form->trend().part()->widget();
+    ASSERT_TRUE(waitUntilExposed(trend));
+
+    bool serviceChosen = false;
+    bool folderEditable = true;
+    QStringList serials;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != "HistoryDialog" || !dialog->isVisible()) return;
+        driver.stop();
+        auto* serial = dialog->findChild<QComboBox*>("cbSerial");
+        const bool listed = QTest::qWaitFor([&] { return serial->count() > 0; }, 10000);
+        serviceChosen = dialog->findChild<QRadioButton*>("rbService")->isChecked();
+        folderEditable = dialog->findChild<QLineEdit*>("leFolder")->isEnabled();
+        for (int i = 0; i < serial->count(); ++i) serials << serial->itemData(i).toString();
+        QTest::mouseClick(dialog->findChild<QRadioButton*>("rbToday"), Qt::LeftButton, {},
+                          QPoint(8, 8));
+        QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        if (!listed || !QTest::qWaitFor([&] { return ok->isEnabled(); }, 5000)) {
+            QMetaObject::invokeMethod(dialog, "reject");
+            return;
+        }
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    driver.start(50);
+    QTest::mouseClick(trend->findChild<QPushButton*>("btnOpenHistory"), Qt::LeftButton);
+    EXPECT_TRUE(serviceChosen);
+    EXPECT_FALSE(folderEditable);
+    EXPECT_EQ(serials, QStringList({"PV000001"}));
+    // "history <today>: N readings" once the service's days are shown.
+    auto* source = trend->findChild<QLabel*>("lbSource");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->text().startsWith("history "); }, 20000))
+        << source->text().toStdString();
+    const QString shown = source->text();
+    EXPECT_TRUE(shown.contains(QDate::currentDate().toString(Qt::ISODate))) << shown.toStdString();
+    const qsizetype count = shown.section(QStringLiteral(": "), 1).section(' ', 0, 0).toLongLong();
+    // Today's whole records as the service read them; its folder, read later, holds as many or more.
+    EXPECT_GT(count, 0) << shown.toStdString();
+    const auto later = readStationDays(
+        {service_->logs(), "PV000001", {QDate::currentDate(), QDate::currentDate()}, 100});
+    ASSERT_TRUE(later);
+    EXPECT_LE(static_cast<std::size_t>(count), later->history.size()) << shown.toStdString();
     form->close();
 }
 

@@ -83,6 +83,41 @@ TEST(SerialOfferedFirst, TheWindowsMonitorElseTheLatest) {
     EXPECT_EQ(firstOffered({}, "PV000001"), -1);
 }
 
+TEST(DaysPlaces, TheServiceFirstWhileAttachedAndItsStationsOfferEverySpanUpToToday) {
+    EXPECT_EQ(placesOffered(false), std::vector<DaysPlace>{DaysPlace::Folder});
+    EXPECT_EQ(placesOffered(true), (std::vector<DaysPlace>{DaysPlace::Service, DaysPlace::Folder}));
+    EXPECT_EQ(placeText(DaysPlace::Service).toStdString(), "The station service");
+    EXPECT_EQ(placeText(DaysPlace::Folder).toStdString(), "A log folder");
+
+    const QDate today(2026, 12, 18);
+    const auto offers = serviceOffers({"PV000001", "PV000002"}, today);
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(firstOffered(offers, "PV000002"), 1) << "the attached station";
+    for (const SpanChoice choice : {SpanChoice::Today, SpanChoice::Week, SpanChoice::Month}) {
+        const auto span = pickSpan(choice, today).span;
+        ASSERT_TRUE(span);
+        EXPECT_GE(span->first, offers[0].first);
+        EXPECT_EQ(span->last, offers[0].last);
+    }
+    const auto longest = pickSpan(SpanChoice::Dates, today, offers[0].first, today).span;
+    ASSERT_TRUE(longest) << "the longest span two dates may hold ends today";
+    EXPECT_EQ(serialText(offers[0]).toStdString(), "PV000001 (held by the station service)");
+    EXPECT_EQ(serialText({"PV000003", QDate(2026, 10, 21), QDate(2026, 10, 27), 6}).toStdString(),
+              "PV000003 (6 days, 2026-10-21 to 2026-10-27)");
+}
+
+TEST(DaysPlaces, WhatAListingFoundInWords) {
+    const std::pair<DaysPlace, std::size_t> found[] = {
+        {DaysPlace::Folder, 0}, {DaysPlace::Folder, 1}, {DaysPlace::Folder, 3},
+        {DaysPlace::Service, 0}, {DaysPlace::Service, 1}, {DaysPlace::Service, 2}};
+    QStringList texts;
+    for (const auto& [place, count] : found) texts << foundText(place, count);
+    EXPECT_EQ(texts.join(" | ").toStdString(),
+              "No daily logs in this folder | Daily logs of 1 monitor | Daily logs of 3 monitors | "
+              "The station service holds no station | The station service holds 1 station | "
+              "The station service holds 2 stations");
+}
+
 TEST(SpanInWords, OneDayOrBothEndsAndTheCount) {
     EXPECT_EQ(spanText({QDate(2026, 10, 21), QDate(2026, 10, 27)}).toStdString(),
               "2026-10-21 to 2026-10-27 (7 days)");
