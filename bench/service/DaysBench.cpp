@@ -29,18 +29,6 @@ using pravolix::service::test::ViewerClient;
 
 constexpr const char* kSerial = "PV000001";
 
-long residentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string word;
-    while (status >> word)
-        if (word == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-    return -1;
-}
-
 double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
@@ -72,7 +60,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the service did not start:\n%s\n", service.journal().c_str());
         return 1;
     }
-    const long before = residentKb(service.pid());
+    const long before = service.residentKiB();
     long largest = before;
     ViewerClient viewer(service.socketPath());
     if (!viewer.next(ServiceMessage::Type::Hello, 5s)) return 1;
@@ -96,7 +84,7 @@ int main(int argc, char** argv) {
         if (message.type == ServiceMessage::Type::DaysEnd) break;
         if (message.type == ServiceMessage::Type::Error) return 1;
         readings += message.entries.size();
-        if (lines % 64 == 0) largest = std::max(largest, residentKb(service.pid()));
+        if (lines % 64 == 0) largest = std::max(largest, service.residentKiB());
     }
     const double took = seconds(r0);
     std::printf("cat of the %d logs from the page cache: %.2f s (%.0f MB/s)\n", days, catSeconds,

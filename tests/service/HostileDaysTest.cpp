@@ -51,18 +51,6 @@ void writeDay(const std::string& folder, const QDate& day) {
     file << text;
 }
 
-long residentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string word;
-    while (status >> word)
-        if (word == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-    return -1;
-}
-
 ViewerRequest daysRequest(int first, int last) {
     ViewerRequest request;
     request.op = ViewerRequest::Op::Days;
@@ -81,7 +69,7 @@ TEST(HostileDaysViewer, AskingForAMonthAndNeverReadingHoldsNoMemoryNorAReaderFor
             logs.path() + "\n"));
     ASSERT_TRUE(service.notify().waitFor("READY=1", 10s)) << service.journal();
     std::this_thread::sleep_for(2s);
-    const long before = residentKb(service.pid());
+    const long before = service.residentKiB();
 
     // Two that ask for the month and never read take both readers.
     const auto asked = Clock::now();
@@ -112,7 +100,7 @@ TEST(HostileDaysViewer, AskingForAMonthAndNeverReadingHoldsNoMemoryNorAReaderFor
         EXPECT_EQ(status.exitCode(), 0) << status.errors();
         EXPECT_NE(status.output().find("PV000002 "), std::string::npos) << status.output();
         EXPECT_LT(took.count(), 1000) << "ms";
-        largest = std::max(largest, residentKb(service.pid()));
+        largest = std::max(largest, service.residentKiB());
         std::this_thread::sleep_for(500ms);
     }
     std::cout << "resident " << before << " kB, at most " << largest << " kB while two readers wait\n";

@@ -79,18 +79,6 @@ struct Hostile {
     const char* journalLine;  // what the service says of it, when anything
 };
 
-long residentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string word;
-    while (status >> word)
-        if (word == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-    return -1;
-}
-
 std::vector<Clock::rep> requestTimes(const std::string& path) {
     std::ifstream file(path);
     std::vector<Clock::rep> times;
@@ -121,13 +109,13 @@ TEST_P(HostileViewerTest, RequestsKeepTheirBeatMemoryStaysAndNoReadingIsLost) {
     ServiceProcess service(run(sim, "[System]\nInterval=100\n[Config]\nDelay=0\nWLevel=800\n"));
     ASSERT_TRUE(service.notify().waitFor("READY=1", 5s)) << service.journal();
     std::this_thread::sleep_for(2s);  // every station under way
-    const long before = residentKb(service.pid());
+    const long before = service.residentKiB();
     const Clock::rep from = Clock::now().time_since_epoch().count();
 
     std::atomic<bool> stop{false};
     std::thread hostile(GetParam().act, service.socketPath(), std::cref(stop));
     std::this_thread::sleep_for(kHostileFor);
-    const long after = residentKb(service.pid());
+    const long after = service.residentKiB();
     stop = true;
     hostile.join();
     const Clock::rep until = Clock::now().time_since_epoch().count();

@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <QDir>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace pravolix::service::test {
@@ -105,6 +107,18 @@ std::size_t countOf(const std::string& text, const std::string& what) {
     std::size_t count = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
     return count;
+}
+
+long ServiceProcess::residentKiB() const {
+    std::ifstream status("/proc/" + std::to_string(pid()) + "/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmRSS:") {
+            long kib = -1;
+            status >> kib;
+            return kib;
+        }
+    return -1;
 }
 
 }  // namespace pravolix::service::test

@@ -45,6 +45,8 @@ public:
     // Waits until the journal holds `text`.
     bool waitForJournal(const std::string& text, std::chrono::milliseconds wait) const;
     pid_t pid() const { return process_->pid(); }
+    // Its resident memory now in KiB, or -1 when /proc cannot tell.
+    long residentKiB() const;
     void signal(int number) const;
     bool waitForExit(std::chrono::milliseconds wait);
     int exitCode() const { return process_->exitCode(); }
