@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "LogFormat.h"
+#include "LongDataLog.h"
 #include "ServiceDays.h"
 #include "ServiceProcess.h"
 #include "TempDir.h"
@@ -25,28 +26,14 @@ using namespace std::chrono_literals;
 
 constexpr const char* kSerial = "PV000001";
 
-// Readings each second from 08:00 for `minutes`; a foreign line and a cut
-// record at the end when asked.
-void writeDay(const pravolix::test::TempDir& folder, const QDate& day, int minutes, bool spoiled) {
-    const LogFormat format;
-    std::string text = format.header("1.0.2.7", kSerial);
-    const QDateTime start(day, QTime(8, 0));
-    for (int second = 0; second < minutes * 60; ++second) {
-        if (spoiled && second == 77) text += "not a record\r\n";
-        text += format.record(std::to_string(760 - second % 700), start.addSecs(second));
-    }
-    if (spoiled) text += "17.12.2026\t08:";
-    pravolix::test::writeFile(folder.file(LogFormat::dailyFileName(kSerial, day)), text);
-}
-
 TEST(ServiceDays, ASpanArrivesAsTheSameSeriesTheFolderGivesAndACancelEndsIt) {
     qRegisterMetaType<std::shared_ptr<const StationDays>>();
     const pravolix::test::TempDir logs;
     const QDate today = QDate::currentDate();
-    writeDay(logs, today.addDays(-4), 90, false);
-    writeDay(logs, today.addDays(-3), 60, true);
+    pravolix::test::writeShortDay(logs.path(), kSerial, today.addDays(-4), 90);
+    pravolix::test::writeShortDay(logs.path(), kSerial, today.addDays(-3), 60, {true, true});
     // today - 2 is missing
-    writeDay(logs, today.addDays(-1), 30, true);
+    pravolix::test::writeShortDay(logs.path(), kSerial, today.addDays(-1), 30, {true, true});
     ServiceProcess service(run(
         "[device]\ndescription = PRAVOLIX VM\nserial = PV000002\nscenario = steady\nvalue = 742\n",
         "[System]\nInterval=1000\n[Config]\nDelay=0\nWLevel=100\n[Service]\nLogDir=" +

@@ -5,6 +5,7 @@
 #include "DataLogFile.h"
 #include "LocalHours.h"
 #include "LogFormat.h"
+#include "TempDir.h"
 
 namespace pravolix::test {
 namespace {
@@ -71,6 +72,19 @@ std::size_t writeDailyLogs(const std::string& folder, const std::string& serial,
         log.close();
     }
     return written;
+}
+
+void writeShortDay(const std::string& folder, const std::string& serial, const QDate& day,
+                   int minutes, DayFlaws flaws) {
+    const LogFormat format;
+    std::string text = format.header("1.0.2.7", serial);
+    const QDateTime start(day, QTime(8, 0));
+    for (int second = 0; second < minutes * 60; ++second) {
+        if (flaws.foreignLine && second == 77) text += "not a record\r\n";
+        text += format.record(std::to_string(760 - second % 700), start.addSecs(second));
+    }
+    if (flaws.cutRecord) text += "17.12.2026\t08:";
+    writeFile(folder + "/" + LogFormat::dailyFileName(serial, day), text);
 }
 
 std::string longDataLogName(const QDateTime& start) { return LogFormat::fileName(start); }

@@ -20,6 +20,17 @@ void writeLongDataLog(const std::string& path, std::size_t readings, int stepSec
 std::size_t writeDailyLogs(const std::string& folder, const std::string& serial, std::int64_t from,
                            std::int64_t until, std::int64_t stepMs);
 
+// What a short day's log holds besides its records.
+struct DayFlaws {
+    bool foreignLine = false;  // a line no record, after the 77th record
+    bool cutRecord = false;    // half a record at its end, as a power cut leaves it
+};
+
+// One service daily log of `serial` for `day` in `folder`: a reading each
+// second from 08:00 for `minutes`, falling from 760 mm Hg, with `flaws`.
+void writeShortDay(const std::string& folder, const std::string& serial, const QDate& day,
+                   int minutes, DayFlaws flaws = {});
+
 // The name the program gives a log started at `start`.
 std::string longDataLogName(const QDateTime& start = QDateTime(QDate(2024, 1, 31),
                                                                QTime(14, 25, 1)));

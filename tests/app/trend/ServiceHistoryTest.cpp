@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "LogFormat.h"
+#include "LongDataLog.h"
 #include "ServiceHistory.h"
 #include "ServiceProcess.h"
 #include "TempDir.h"
@@ -28,20 +29,6 @@ using namespace std::chrono_literals;
 using service::test::ServiceProcess;
 
 constexpr const char* kSerial = "PV000001";
-
-// Readings each second from 08:00 for `minutes`; a foreign line and a cut
-// record at the end when asked.
-void writeDay(const TempDir& folder, const QDate& day, int minutes, bool spoiled) {
-    const LogFormat format;
-    std::string text = format.header("1.0.2.7", kSerial);
-    const QDateTime start(day, QTime(8, 0));
-    for (int second = 0; second < minutes * 60; ++second) {
-        if (spoiled && second == 77) text += "not a record\r\n";
-        text += format.record(std::to_string(760 - second % 700), start.addSecs(second));
-    }
-    if (spoiled) text += "17.12.2026\t08:";
-    writeFile(folder.file(LogFormat::dailyFileName(kSerial, day)), text);
-}
 
 // What readDays gave on a worker thread of its own: the days, or its error.
 struct Read {
@@ -69,10 +56,10 @@ Read readOnWorker(const HistorySource& source, const std::string& serial, const 
 TEST(ServiceHistory, GivesTheFolderSeriesTellsTheServiceWordsAndStopsWhenProgressSaysSo) {
     const TempDir logs;
     const QDate today = QDate::currentDate();
-    writeDay(logs, today.addDays(-4), 90, false);
-    writeDay(logs, today.addDays(-3), 60, true);
+    pravolix::test::writeShortDay(logs.path(), kSerial, today.addDays(-4), 90);
+    pravolix::test::writeShortDay(logs.path(), kSerial, today.addDays(-3), 60, {true, true});
     // today - 2 is missing
-    writeDay(logs, today.addDays(-1), 30, true);
+    pravolix::test::writeShortDay(logs.path(), kSerial, today.addDays(-1), 30, {true, true});
     ServiceProcess service(service::test::run(
         "[device]\ndescription = PRAVOLIX VM\nserial = PV000002\nscenario = steady\nvalue = 742\n",
         "[System]\nInterval=1000\n[Config]\nDelay=0\nWLevel=100\n[Service]\nLogDir=" +

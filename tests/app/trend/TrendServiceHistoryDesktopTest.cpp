@@ -20,6 +20,7 @@
 
 #include "HistoryDialog.h"
 #include "LogFormat.h"
+#include "LongDataLog.h"
 #include "RecordingBoxes.h"
 #include "ServiceProcess.h"
 #include "TempDir.h"
@@ -33,18 +34,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kSerial = "PV000001";
-
-// Readings each second from 08:00 for `minutes`; a foreign line on the way.
-void writeDay(const TempDir& folder, const QDate& day, int minutes) {
-    const LogFormat format;
-    std::string text = format.header("1.0.2.7", kSerial);
-    const QDateTime start(day, QTime(8, 0));
-    for (int second = 0; second < minutes * 60; ++second) {
-        if (second == 77) text += "not a record\r\n";
-        text += format.record(std::to_string(760 - second % 700), start.addSecs(second));
-    }
-    writeFile(folder.file(LogFormat::dailyFileName(kSerial, day)), text);
-}
 
 template <typename Widget>
 Widget* child(QWidget* parent, const char* name) {
@@ -90,9 +79,9 @@ void driveDialog(QTimer& timer, const QString& serial, const DaySpan& span, Dial
 TEST(TrendServiceHistoryDesktop, TheServiceIsOfferedFirstAndItsDaysAreShownOrItsWordsTold) {
     const TempDir logs;
     const QDate today = QDate::currentDate();
-    writeDay(logs, today.addDays(-3), 40);
+    pravolix::test::writeShortDay(logs.path(), kSerial, today.addDays(-3), 40, {.foreignLine = true});
     // today - 2 is missing
-    writeDay(logs, today.addDays(-1), 20);
+    pravolix::test::writeShortDay(logs.path(), kSerial, today.addDays(-1), 20, {.foreignLine = true});
     service::test::ServiceProcess service(service::test::run(
         "[device]\ndescription = PRAVOLIX VM\nserial = PV000002\nscenario = steady\nvalue = 742\n",
         "[System]\nInterval=1000\n[Config]\nDelay=0\nWLevel=100\n[Service]\nLogDir=" +
